@@ -1,0 +1,51 @@
+# zephra_subsystem(NAME [DEPS target...])
+# One library per source folder: every .cpp in the folder but a program's main.cpp;
+# headers are included as "folder/file.h".
+function(zephra_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# zephra_test(NAME SOURCES file... LIBS target... [LABELS label...])
+# A GoogleTest program registered as one CTest test.
+function(zephra_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    ZEPHRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZEPHRA_STAGE_DIR="${ZEPHRA_STAGE_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+# zephra_benchmark(NAME SOURCES file... LIBS target...)
+# A Google Benchmark program; run by scripts/bench, not by CTest.
+function(zephra_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE
+    ZEPHRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZEPHRA_STAGE_DIR="${ZEPHRA_STAGE_DIR}")
+endfunction()
+
+# zephra_e2e_test(NAME SCRIPT file)
+# A shell script that drives the staged programs under its own Xvfb.
+function(zephra_e2e_test name script)
+  add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script})
+  set_tests_properties(${name} PROPERTIES LABELS e2e
+    ENVIRONMENT "ZEPHRA_STAGE_DIR=${ZEPHRA_STAGE_DIR};ZEPHRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZEPHRA_E2E_LIB=${PROJECT_SOURCE_DIR}/tests/e2e/lib.sh")
+endfunction()

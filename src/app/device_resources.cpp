@@ -1,0 +1,106 @@
+#include "app/device_resources.h"
+
+#include "flight/overlay.h"
+
+namespace {
+
+using platform::Result;
+
+constexpr uint32_t WHITE = 0x00FFFFFF;
+
+Result CreateRenderTexture(platform::Device& device, int width, int height, OverlaySurfaces& set) {
+    return device.CreateTexture(width, height, 1, platform::Usage::RenderTarget,
+                                platform::Format::X8R8G8B8, set.texture);
+}
+
+Result CreateRenderToSurface(platform::Device& device, OverlaySurfaces& set) {
+    const platform::SurfaceDesc& desc = set.surface->Desc();
+    return device.CreateRenderToSurface(desc.width, desc.height, desc.format, true, platform::Format::D16,
+                                        set.renderToSurface);
+}
+
+Result CreateSystemSurface(platform::Device& device, OverlaySurfaces& set) {
+    const platform::SurfaceDesc& desc = set.surface->Desc();
+    return device.CreateOffscreenPlainSurface(desc.width, desc.height, platform::Format::X8R8G8B8,
+                                              platform::Pool::SystemMemory, set.systemSurface);
+}
+
+void Release(OverlaySurfaces& set) {
+    set.surface = nullptr;
+    set.renderToSurface.reset();
+    set.texture.reset();
+    set.systemSurface.reset();
+}
+
+}  // namespace
+
+bool IsDeviceAcceptable(const platform::DeviceCaps& caps, platform::Format, platform::Format backBufferFormat,
+                        bool, void*) {
+    if (!platform::framework::CheckPostPixelShaderBlending(caps, backBufferFormat)) return false;
+    if (caps.pixelShaderMajor < 1 || (caps.pixelShaderMajor == 1 && caps.pixelShaderMinor < 1))
+        g_bUseEffects = 0;
+    return true;
+}
+
+bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings, const platform::DeviceCaps& caps,
+                          void*) {
+    static bool firstCall = true;
+    if (!caps.hardwareTransformAndLight) settings.softwareVertexProcessing = true;
+    if (firstCall) {
+        firstCall = false;
+        if (!settings.hardware) platform::framework::ShowReferenceRasterizerWarning();
+    }
+    return true;
+}
+
+Result OnDeviceReset(platform::Device& device, void*) {
+    using platform::RenderState;
+    device.SetRenderState(RenderState::Lighting, 1);
+    device.SetRenderState(RenderState::Dither, 1);
+    device.SetRenderState(RenderState::Specular, 0);
+    device.SetRenderState(RenderState::DepthTest, 1);
+    device.SetRenderState(RenderState::CullMode, platform::CULL_COUNTERCLOCKWISE);
+    device.SetRenderState(RenderState::Ambient, 0x99999999);
+    device.SetRenderState(RenderState::NormalizeNormals, 1);
+
+    using platform::TextureStageState;
+    device.SetTextureStageState(0, TextureStageState::ColorOp, platform::TEXOP_MODULATE);
+    device.SetTextureStageState(0, TextureStageState::ColorArg1, platform::TEXARG_TEXTURE);
+    device.SetTextureStageState(0, TextureStageState::ColorArg2, platform::TEXARG_CURRENT);
+    device.SetTextureStageState(0, TextureStageState::AlphaOp, platform::TEXOP_MODULATE);
+    device.SetTextureStageState(0, TextureStageState::AlphaArg1, platform::TEXARG_TEXTURE);
+    device.SetTextureStageState(0, TextureStageState::AlphaArg2, platform::TEXARG_DIFFUSE);
+    device.SetSamplerState(0, platform::SamplerState::MagFilter, platform::FILTER_LINEAR);
+    device.SetSamplerState(0, platform::SamplerState::MinFilter, platform::FILTER_LINEAR);
+    return Result::Ok;
+}
+
+Result CreateOverlaySurfaces(platform::Device& device) {
+    Result result = CreateRenderTexture(device, g_nPanelWidth, g_nPanelHeight, g_panelSurfaces);
+    if (Failed(result)) return result;
+    result = CreateRenderTexture(device, g_nCarWindowWidth, g_nCarWindowHeight, g_carSurfaces);
+    if (Failed(result)) return result;
+    g_panelSurfaces.surface = g_panelSurfaces.texture->SurfaceLevel0();
+    g_carSurfaces.surface = g_carSurfaces.texture->SurfaceLevel0();
+    if (Failed(result = CreateRenderToSurface(device, g_panelSurfaces))) return result;
+    if (Failed(result = CreateRenderToSurface(device, g_carSurfaces))) return result;
+    if (Failed(result = CreateSystemSurface(device, g_panelSurfaces))) return result;
+    if (Failed(result = CreateSystemSurface(device, g_carSurfaces))) return result;
+    if (Failed(result = ClearToWhite(device, *g_panelSurfaces.renderToSurface, *g_panelSurfaces.systemSurface)))
+        return result;
+    return ClearToWhite(device, *g_carSurfaces.renderToSurface, *g_carSurfaces.systemSurface);
+}
+
+void ReleaseOverlaySurfaces() {
+    Release(g_panelSurfaces);
+    Release(g_carSurfaces);
+}
+
+Result ClearToWhite(platform::Device& device, platform::RenderToSurface& renderToSurface,
+                    platform::Surface& surface) {
+    Result result = renderToSurface.BeginScene(surface);
+    if (Failed(result)) return result;
+    result = device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, WHITE, 1.0f, 0);
+    renderToSurface.EndScene();
+    return result;
+}

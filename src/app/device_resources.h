@@ -1,0 +1,35 @@
+// What the program creates on the rendering device, and when: the device callbacks and
+// the four off-screen surfaces per popup through which every picture reaches the desktop.
+#pragma once
+
+#include <memory>
+
+#include "platform/device.h"
+#include "platform/framework.h"
+
+inline int g_bUseEffects = 1;  // 0: draw with the fixed-function path
+
+// Per popup: the render-target texture the frame renders into, its level-0 surface, the
+// object that opens scenes on it, and the system-memory copy the window shows.
+struct OverlaySurfaces {
+    std::unique_ptr<platform::Texture> texture;
+    platform::Surface* surface = nullptr;
+    std::unique_ptr<platform::RenderToSurface> renderToSurface;
+    std::unique_ptr<platform::Surface> systemSurface;
+};
+
+inline OverlaySurfaces g_carSurfaces;
+inline OverlaySurfaces g_panelSurfaces;
+
+bool IsDeviceAcceptable(const platform::DeviceCaps& caps, platform::Format adapterFormat,
+                        platform::Format backBufferFormat, bool windowed, void* context);
+bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings,
+                          const platform::DeviceCaps& caps, void* context);
+platform::Result OnDeviceReset(platform::Device& device, void* context);
+
+platform::Result CreateOverlaySurfaces(platform::Device& device);
+void ReleaseOverlaySurfaces();
+
+// Opens a scene on the surface and clears it to white with the depth buffer at 1.
+platform::Result ClearToWhite(platform::Device& device, platform::RenderToSurface& renderToSurface,
+                              platform::Surface& surface);

@@ -1,0 +1,129 @@
+#include "app/frame_step.h"
+
+#include <cmath>
+
+#include "app/device_resources.h"
+#include "app/screenshot.h"
+#include "app/shell_state.h"
+#include "flight/overlay.h"
+#include "platform/framework.h"
+#include "platform/window.h"
+
+namespace {
+
+struct FrameClock {
+    bool started = false;
+    double lastTime = 0;
+    float accumulator = 0;
+};
+
+FrameClock g_frameClock;
+int g_nResetCountdown = 2;
+
+struct LightSetting {
+    platform::Vector3 direction;
+    platform::ColorValue diffuse;
+    platform::Vector3 position;
+};
+
+constexpr LightSetting LIGHTS[4] = {
+    {{1.0f, 0.5f, 1.0f}, {0.35f, 0.2f, 0.9f, 0}, {0, 0, 0}},
+    {{0.5f, -1.0f, 0.5f}, {1.25f, 1.25f, 1.25f, 0}, {0, 10, 0}},
+    {{-1.0f, -0.5f, 1.0f}, {0.2f, 0.05f, 0.9f, 0}, {0, 1, 1}},
+    {{0.0f, 0.7f, 1.0f}, {0.35f, 0.15f, 0.05f, 0}, {0, 1, 1}},
+};
+
+void SetLights(platform::Device& device) {
+    for (int i = 0; i < 4; ++i) {
+        platform::Light light;
+        light.type = platform::LightType::Directional;
+        light.diffuse = LIGHTS[i].diffuse;
+        light.position = LIGHTS[i].position;
+        light.direction = platform::SafeNormalize(LIGHTS[i].direction);
+        light.range = 5000.0f;
+        device.SetLight(i, light);
+        device.LightEnable(i, true);
+    }
+}
+
+void AgeClickState() {
+    if (g_nClickState != 1) return;
+    g_fClickTimer += g_fElapsed;
+    if (g_fClickTimer > 0.4f) g_nClickState = 0;
+}
+
+// Opens a scene on the popup's render target and clears it to white.
+bool BeginPass(platform::Device& device, OverlaySurfaces& surfaces) {
+    if (!surfaces.renderToSurface || !surfaces.surface) return false;
+    if (Failed(surfaces.renderToSurface->BeginScene(*surfaces.surface))) return false;
+    device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0);
+    return true;
+}
+
+void EndPass(platform::Device& device, OverlaySurfaces& surfaces) {
+    surfaces.renderToSurface->EndScene();
+    device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface);
+}
+
+}  // namespace
+
+bool BeginFrame() {
+    const double now = platform::framework::GetTime();
+    if (!g_frameClock.started) {
+        g_frameClock.started = true;
+        g_frameClock.lastTime = now;
+    }
+    g_frameClock.accumulator += float(now - g_frameClock.lastTime);
+    g_frameClock.lastTime = now;
+    g_fTime = float(now);
+    if (g_frameClock.accumulator < 1.0f / g_fFrameRate) return false;
+
+    g_frameClock.accumulator = 0;
+    g_fElapsed = float(platform::framework::GetElapsedTime());
+    if (g_fElapsed > 0.1f) g_fElapsed = 0.1f;
+    AgeClickState();
+    return true;
+}
+
+double SecondsUntilNextFrame() {
+    const double left = 1.0 / g_fFrameRate - g_frameClock.accumulator;
+    return left > 0 ? left : 0;
+}
+
+void ResetFrameClock() { g_frameClock = FrameClock{}; }
+
+void FrameStep() {
+    if (!BeginFrame()) return;
+    UpdateFrame();
+    RenderFrame();
+    if (g_pPanelWindow) platform::InvalidateWindow(*g_pPanelWindow);
+    if (g_pCarWindow) platform::InvalidateWindow(*g_pCarWindow);
+}
+
+void UpdateFrame() { PlaceWindows(); }
+
+void RenderFrame() {
+    platform::Device* device = platform::framework::GetDevice();
+    if (!device) return;
+    if (g_bResetTrackball) {
+        if (--g_nResetCountdown > 0) return;
+        g_bResetTrackball = 0;
+        g_nResetCountdown = 2;
+    }
+
+    if (!BeginPass(*device, g_carSurfaces)) return;
+    SetLights(*device);
+    EndPass(*device, g_carSurfaces);
+    if (g_bScreenshot) {
+        Screenshot(*g_carSurfaces.systemSurface);
+        g_bScreenshot = 0;
+    }
+
+    if (!BeginPass(*device, g_panelSurfaces)) return;
+    EndPass(*device, g_panelSurfaces);
+}
+
+void FinishIntro() {
+    g_fIntroTime += g_fElapsed;
+    g_nIntroAlpha = 255 - platform::Trapezoid(0.0f, 0.0f, 14.5f, 15.5f, g_fIntroTime);
+}

@@ -1,0 +1,26 @@
+// The frame step: at most 60 frames a second, each advancing the world by the real time
+// since the previous frame (at most 0.1 s), then rendering both popups' pictures.
+#pragma once
+
+#include "platform/maths.h"
+
+inline float g_fFrameRate = 60.0f;
+inline float g_fHeading = 0.0f;  // the car's compass heading in turns, -0.5 to 0.5
+inline float g_fIntroTime = 0.0f;
+inline int g_nIntroAlpha = 0;
+inline int g_bResetTrackball = 0;
+inline platform::Matrix g_mViewProjection;
+
+// The frame test and the per-frame clocks; true when a frame is due now.
+bool BeginFrame();
+// Seconds until the next frame is due, for the message loop's wait.
+double SecondsUntilNextFrame();
+// Starts the frame clock anew, as at the first frame test of the process.
+void ResetFrameClock();
+
+void FrameStep();
+void UpdateFrame();
+void RenderFrame();
+
+// Advances the panel's intro clock and derives its alpha.
+void FinishIntro();

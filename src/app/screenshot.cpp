@@ -1,0 +1,73 @@
+#include "app/screenshot.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void Put16(uint8_t*& out, uint16_t value) {
+    *out++ = uint8_t(value);
+    *out++ = uint8_t(value >> 8);
+}
+
+void Put32(uint8_t*& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) *out++ = uint8_t(value >> (8 * i));
+}
+
+// The 14-byte file header and the 40-byte information header.
+std::vector<uint8_t> BitmapHeaders(int width, int height) {
+    const uint32_t imageSize = uint32_t(width) * uint32_t(height) * 3;
+    std::vector<uint8_t> headers(54);
+    uint8_t* out = headers.data();
+    Put16(out, 0x4D42);  // "BM"
+    Put32(out, imageSize + 54);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put32(out, 54);
+    Put32(out, 40);
+    Put32(out, uint32_t(width));
+    Put32(out, uint32_t(height));  // positive: the bottom row comes first
+    Put16(out, 1);
+    Put16(out, 24);
+    Put32(out, 0);  // no compression
+    Put32(out, imageSize);
+    for (int i = 0; i < 4; ++i) Put32(out, 0);  // resolutions and colour counts
+    return headers;
+}
+
+std::string Failure(const char* what, const char* fileName) {
+    char text[512];
+    std::snprintf(text, sizeof text, "Function \"Screenshot\": The file \"%s\" %s.", fileName, what);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteScreenshot(const platform::Surface& picture, const char* fileName) {
+    const int width = picture.Desc().width, height = picture.Desc().height;
+    std::vector<uint8_t> pixels(size_t(width) * height * 3 + 1);
+    uint8_t* out = pixels.data();
+    for (int y = height - 1; y >= 0; --y) {
+        const uint32_t* row = picture.Pixels() + size_t(y) * width;
+        for (int x = 0; x < width; ++x) {
+            *out++ = uint8_t(row[x]);        // blue
+            *out++ = uint8_t(row[x] >> 8);   // green
+            *out++ = uint8_t(row[x] >> 16);  // red
+        }
+    }
+    FILE* file = std::fopen(fileName, "wb");
+    if (!file) return Failure("could not be created", fileName);
+    const std::vector<uint8_t> headers = BitmapHeaders(width, height);
+    bool written = std::fwrite(headers.data(), 1, headers.size(), file) == headers.size();
+    written = written && std::fwrite(pixels.data(), 1, pixels.size() - 1, file) == pixels.size() - 1;
+    written = (std::fclose(file) == 0) && written;
+    if (written) return std::nullopt;
+    // A cut-off bitmap would look like a good one: leave none behind.
+    std::remove(fileName);
+    return Failure("could not be written", fileName);
+}
+
+void Screenshot(const platform::Surface& picture) {
+    if (auto failure = WriteScreenshot(picture, SCREENSHOT_FILE)) std::fprintf(stderr, "%s\n", failure->c_str());
+}

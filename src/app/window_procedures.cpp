@@ -1,0 +1,89 @@
+#include "app/window_procedures.h"
+
+#include "app/device_resources.h"
+#include "app/flight_commands.h"
+#include "app/shell_state.h"
+
+namespace {
+
+namespace key = platform::key;
+
+int* KeyFlag(unsigned code) {
+    switch (code) {
+    case key::Space: case key::Numpad5: case key::Add: return &g_bKeyAccelerate;
+    case 'B': case key::Numpad0: case key::Subtract: return &g_bKeyBrake;
+    case key::Left: case key::Numpad4: return &g_bKeyLeft;
+    case key::Right: case key::Numpad6: return &g_bKeyRight;
+    case key::Up: case key::Numpad8: return &g_bKeyUp;
+    case key::Down: case key::Numpad2: return &g_bKeyDown;
+    case key::Numpad7: return &g_bKeyUpLeft;
+    case key::Numpad9: return &g_bKeyUpRight;
+    case key::Numpad1: return &g_bKeyDownLeft;
+    case key::Numpad3: return &g_bKeyDownRight;
+    case 'F': return &g_bFineAdjust;
+    default: return nullptr;
+    }
+}
+
+void Paint(platform::Window& window, const OverlaySurfaces& surfaces, float alpha) {
+    platform::SetWindowAlpha(window, uint8_t(alpha));
+    if (!surfaces.systemSurface) return;
+    const platform::Surface& picture = *surfaces.systemSurface;
+    platform::PaintWindow(window, picture.Pixels(), picture.Desc().width, picture.Desc().height, picture.Pitch());
+}
+
+}  // namespace
+
+void OnKeyDown(unsigned code) {
+    switch (code) {
+    case key::Escape: g_bQuit = 1; break;
+    case key::Space: case key::Numpad5: case key::Add:
+    case key::Up: case key::Numpad8:
+        if (g_nAppMode == MODE_IDLE) StartFlight();
+        break;
+    case key::F11: g_bScreenshot = 1; break;
+    case 'L': g_nFlightPhase = PHASE_FLYING_PICK; break;
+    case '1': case 'E': Park(); break;
+    case '2': StartFlight(); break;
+    default: break;
+    }
+    if (int* flag = KeyFlag(code)) *flag = 1;
+}
+
+void OnKeyUp(unsigned code) {
+    if (int* flag = KeyFlag(code)) *flag = 0;
+}
+
+void OnCarLeftButtonDown() {
+    if (g_nClickState == 0) {
+        g_nClickState = 1;
+        g_fClickTimer = 0.0f;
+    } else if (g_nClickState == 1 && g_fClickTimer < 0.4f) {
+        g_nClickState = 2;
+    }
+}
+
+long CarWindowProcedure(platform::Window& window, const platform::Message& message) {
+    using platform::MessageType;
+    switch (message.type) {
+    case MessageType::Paint: Paint(window, g_carSurfaces, g_fCarWindowAlpha); break;
+    case MessageType::LeftButtonDown: OnCarLeftButtonDown(); break;
+    case MessageType::RightButtonDown: case MessageType::RightButtonDoubleClick: g_bShowPanel = !g_bShowPanel; break;
+    case MessageType::MiddleButtonDown: case MessageType::MiddleButtonDoubleClick: g_bMiddleDrag = 1; break;
+    case MessageType::MiddleButtonUp: g_bMiddleDrag = 0; break;
+    default: break;
+    }
+    return platform::DefaultWindowProcedure(window, message);
+}
+
+long PanelWindowProcedure(platform::Window& window, const platform::Message& message) {
+    using platform::MessageType;
+    switch (message.type) {
+    case MessageType::Paint: Paint(window, g_panelSurfaces, g_fPanelWindowAlpha); break;
+    case MessageType::KeyDown: OnKeyDown(message.key); break;
+    case MessageType::KeyUp: OnKeyUp(message.key); break;
+    case MessageType::RightButtonDown: case MessageType::RightButtonDoubleClick: g_bShowPanel = !g_bShowPanel; break;
+    default: break;
+    }
+    return platform::DefaultWindowProcedure(window, message);
+}

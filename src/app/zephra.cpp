@@ -1,0 +1,92 @@
+#include "app/zephra.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "app/device_resources.h"
+#include "app/frame_step.h"
+#include "app/shell_state.h"
+#include "app/window_procedures.h"
+#include "flight/overlay.h"
+#include "platform/framework.h"
+#include "platform/instance_lock.h"
+#include "platform/numlock.h"
+#include "platform/window.h"
+
+namespace {
+
+namespace framework = platform::framework;
+
+bool g_bSwitchedNumLockOn = false;
+
+// One toy per desktop: the lock is named after the display.
+bool IsOnlyInstance() {
+    const auto desktop = platform::GetDesktopName();
+    return platform::ClaimInstanceLock("-" + desktop.value_or("Win9x"));
+}
+
+platform::Window* CreatePopup(const char* name, platform::WindowProcedure procedure, bool takesFocus) {
+    platform::WindowClass windowClass;
+    windowClass.name = name;
+    windowClass.procedure = procedure;
+    windowClass.takesFocus = takesFocus;
+    platform::Window* window =
+        platform::CreatePopupWindow(windowClass, name, 187, 50, g_nCarWindowWidth, g_nCarWindowHeight);
+    if (window) platform::SetWindowAlpha(*window, 0);
+    return window;
+}
+
+void SwitchNumLockOn() {
+    if (platform::IsNumLockOn()) return;
+    platform::PressNumLock();
+    g_bSwitchedNumLockOn = true;
+}
+
+void RunMessageLoop() {
+    platform::Message message;
+    while (message.type != platform::MessageType::Quit && !g_bQuit) {
+        if (platform::PeekMessage(message)) {
+            platform::DispatchMessage(message);
+            continue;
+        }
+        FrameStep();
+        // The frame test alone would spin a whole core; wait for input or the next frame.
+        platform::WaitMessage(SecondsUntilNextFrame());
+    }
+}
+
+int Shutdown() {
+    if (g_bSwitchedNumLockOn) platform::PressNumLock();
+    ReleaseOverlaySurfaces();
+    return framework::GetExitCode();
+}
+
+}  // namespace
+
+int RunZephra() {
+    if (!IsOnlyInstance()) return framework::GetExitCode();
+    std::srand(unsigned(std::time(nullptr)));
+    framework::SetDeviceCallbacks(nullptr, OnDeviceReset, nullptr, nullptr, nullptr);
+    if (Failed(framework::Init(false, false, true, true))) return framework::GetExitCode();
+    if (Failed(framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable, ModifyDeviceSettings, nullptr)))
+        return framework::GetExitCode();
+
+    platform::Device& device = *framework::GetDevice();
+    CreateOverlaySurfaces(device);
+    if (g_carSurfaces.renderToSurface) ClearToWhite(device, *g_carSurfaces.renderToSurface, *g_carSurfaces.surface);
+    if (g_panelSurfaces.renderToSurface)
+        ClearToWhite(device, *g_panelSurfaces.renderToSurface, *g_panelSurfaces.surface);
+
+    g_pPanelWindow = CreatePopup("Kivo", PanelWindowProcedure, true);
+    if (!g_pPanelWindow) return 0;
+    // The car only takes the mouse; the keys belong to the panel.
+    g_pCarWindow = CreatePopup("Tarsel", CarWindowProcedure, false);
+    if (!g_pCarWindow) return 0;
+    PlaceWindows();
+    g_mWorld = platform::Matrix{};
+
+    SwitchNumLockOn();
+    RunMessageLoop();
+    return Shutdown();
+}

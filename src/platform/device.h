@@ -1,0 +1,198 @@
+// The rendering device: render-target textures and their surfaces, render-to-surface
+// objects, system-memory surfaces, clears and read-back, and the fixed pipeline's state
+// (transforms, render states, texture stage and sampler states, lights) that drawing reads.
+//
+// Pictures are 32-bit x8r8g8b8 pixels with the top row first, as the popups show them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/maths.h"
+#include "platform/result.h"
+
+namespace platform {
+
+enum class Format { X8R8G8B8, A8R8G8B8, D16 };
+
+enum class Pool {
+    Default,       // in the device's memory
+    SystemMemory,  // in main memory, readable by the program
+};
+
+enum class Usage { None, RenderTarget };
+
+struct SurfaceDesc {
+    int width = 0, height = 0;
+    Format format = Format::X8R8G8B8;
+    Pool pool = Pool::Default;
+};
+
+class Texture;
+
+// A level of a texture or a picture in system memory.
+class Surface {
+public:
+    const SurfaceDesc& Desc() const { return m_desc; }
+    // Pixels of a system-memory surface, rows top-down, pitch = width * 4; empty otherwise.
+    const uint32_t* Pixels() const { return m_pixels.data(); }
+    uint32_t* Pixels() { return m_pixels.data(); }
+    int Pitch() const { return m_desc.width * 4; }
+    Texture* Owner() const { return m_owner; }
+
+private:
+    friend class Device;
+    SurfaceDesc m_desc;
+    Texture* m_owner = nullptr;
+    std::vector<uint32_t> m_pixels;
+};
+
+class Texture {
+public:
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    unsigned Handle() const { return m_handle; }
+    // The surface of mip level 0; it lives as long as the texture.
+    Surface* SurfaceLevel0() { return &m_level0; }
+
+private:
+    friend class Device;
+    Texture() = default;
+    unsigned m_handle = 0;
+    int m_width = 0, m_height = 0;
+    Surface m_level0;
+};
+
+enum ClearFlags : unsigned { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL = 4 };
+
+// Opens scenes on a surface of its size, with a depth buffer of its own.
+class RenderToSurface {
+public:
+    ~RenderToSurface();
+    RenderToSurface(const RenderToSurface&) = delete;
+    RenderToSurface& operator=(const RenderToSurface&) = delete;
+    Result BeginScene(Surface& target);
+    Result EndScene();
+
+private:
+    friend class Device;
+    RenderToSurface() = default;
+    class Device* m_device = nullptr;
+    SurfaceDesc m_desc;
+    bool m_depth = false;
+    unsigned m_framebuffer = 0, m_depthBuffer = 0;
+    Surface* m_target = nullptr;
+};
+
+enum class TransformKind { World, View, Projection, Count };
+
+enum class RenderState {
+    Lighting,
+    Dither,
+    Specular,
+    DepthTest,
+    DepthWrite,
+    CullMode,
+    Ambient,  // 0xAARRGGBB
+    NormalizeNormals,
+    AlphaBlend,
+    SourceBlend,
+    DestinationBlend,
+    Count
+};
+enum Cull : uint32_t { CULL_NONE = 1, CULL_CLOCKWISE = 2, CULL_COUNTERCLOCKWISE = 3 };
+enum Blend : uint32_t { BLEND_ZERO = 1, BLEND_ONE = 2, BLEND_SOURCE_ALPHA = 5, BLEND_INVERSE_SOURCE_ALPHA = 6 };
+
+enum class TextureStageState { ColorOp, ColorArg1, ColorArg2, AlphaOp, AlphaArg1, AlphaArg2, Count };
+enum TextureOp : uint32_t { TEXOP_DISABLE = 1, TEXOP_SELECT_ARG1 = 2, TEXOP_SELECT_ARG2 = 3, TEXOP_MODULATE = 4 };
+enum TextureArg : uint32_t { TEXARG_DIFFUSE = 0, TEXARG_CURRENT = 1, TEXARG_TEXTURE = 2 };
+
+enum class SamplerState { MagFilter, MinFilter, MipFilter, Count };
+enum Filter : uint32_t { FILTER_NONE = 0, FILTER_POINT = 1, FILTER_LINEAR = 2 };
+
+struct ColorValue {
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+enum class LightType { Point = 1, Spot = 2, Directional = 3 };
+
+struct Light {
+    LightType type = LightType::Directional;
+    ColorValue diffuse, specular, ambient;
+    Vector3 position, direction;
+    float range = 0, falloff = 0, attenuation0 = 0, attenuation1 = 0, attenuation2 = 0;
+    float theta = 0, phi = 0;
+};
+
+constexpr int MAX_LIGHTS = 8;
+constexpr int MAX_TEXTURE_STAGES = 8;
+
+struct DeviceCaps {
+    int adapterOrdinal = 0;
+    bool hardware = true;  // false: a slow reference rasteriser
+    int pixelShaderMajor = 3, pixelShaderMinor = 0;
+    bool hardwareTransformAndLight = true;
+    bool postPixelShaderBlending = true;  // blending into 32-bit textures works
+};
+
+// The GL context must be current on this thread for the device's whole life.
+class Device {
+public:
+    explicit Device(const DeviceCaps& caps);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    const DeviceCaps& Caps() const { return m_caps; }
+
+    Result CreateTexture(int width, int height, int levels, Usage usage, Format format,
+                         std::unique_ptr<Texture>& texture);
+    Result CreateOffscreenPlainSurface(int width, int height, Format format, Pool pool,
+                                       std::unique_ptr<Surface>& surface);
+    Result CreateRenderToSurface(int width, int height, Format format, bool depthStencil,
+                                 Format depthFormat, std::unique_ptr<RenderToSurface>& object);
+
+    // Clears the surface a scene is open on.
+    Result Clear(unsigned flags, uint32_t color, float z, uint32_t stencil);
+    // Copies a render-target surface into a system-memory surface of the same size.
+    Result GetRenderTargetData(Surface& renderTarget, Surface& systemMemory);
+
+    void SetTransform(TransformKind kind, const Matrix& matrix) { m_transforms[size_t(kind)] = matrix; }
+    const Matrix& GetTransform(TransformKind kind) const { return m_transforms[size_t(kind)]; }
+    void SetRenderState(RenderState state, uint32_t value) { m_renderStates[size_t(state)] = value; }
+    uint32_t GetRenderState(RenderState state) const { return m_renderStates[size_t(state)]; }
+    void SetTextureStageState(int stage, TextureStageState state, uint32_t value);
+    uint32_t GetTextureStageState(int stage, TextureStageState state) const;
+    void SetSamplerState(int sampler, SamplerState state, uint32_t value);
+    uint32_t GetSamplerState(int sampler, SamplerState state) const;
+    Result SetLight(int index, const Light& light);
+    Result LightEnable(int index, bool enable);
+    const Light& GetLight(int index) const { return m_lights[size_t(index)]; }
+    bool IsLightEnabled(int index) const { return m_lightEnabled[size_t(index)]; }
+
+    // The surface the open scene draws into; null outside a scene.
+    Surface* SceneTarget() const { return m_sceneTarget; }
+
+private:
+    friend class RenderToSurface;
+    using StageStates = std::array<uint32_t, size_t(TextureStageState::Count)>;
+    using SamplerStates = std::array<uint32_t, size_t(SamplerState::Count)>;
+
+    DeviceCaps m_caps;
+    std::array<Matrix, size_t(TransformKind::Count)> m_transforms{};
+    std::array<uint32_t, size_t(RenderState::Count)> m_renderStates{};
+    std::array<StageStates, MAX_TEXTURE_STAGES> m_stageStates{};
+    std::array<SamplerStates, MAX_TEXTURE_STAGES> m_samplerStates{};
+    std::array<Light, MAX_LIGHTS> m_lights{};
+    std::array<bool, MAX_LIGHTS> m_lightEnabled{};
+    Surface* m_sceneTarget = nullptr;
+    unsigned m_readFramebuffer = 0;
+    std::vector<uint32_t> m_readRows;
+};
+
+}  // namespace platform

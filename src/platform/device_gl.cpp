@@ -1,0 +1,215 @@
+// The device over OpenGL 3.3 core: render targets are textures with framebuffer objects,
+// system-memory surfaces are plain pixel arrays filled with glReadPixels.
+#include "platform/device.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+constexpr int MAX_TEXTURE_SIZE = 8192;
+
+bool ValidSize(int width, int height) {
+    return width > 0 && height > 0 && width <= MAX_TEXTURE_SIZE && height <= MAX_TEXTURE_SIZE;
+}
+
+void ClearPixels(Surface& surface, uint32_t color) {
+    uint32_t* pixels = surface.Pixels();
+    std::fill(pixels, pixels + size_t(surface.Desc().width) * surface.Desc().height, color);
+}
+
+}  // namespace
+
+Texture::~Texture() {
+    if (m_handle) glDeleteTextures(1, &m_handle);
+}
+
+RenderToSurface::~RenderToSurface() {
+    if (m_framebuffer) glDeleteFramebuffers(1, &m_framebuffer);
+    if (m_depthBuffer) glDeleteRenderbuffers(1, &m_depthBuffer);
+}
+
+Result RenderToSurface::BeginScene(Surface& target) {
+    if (m_target || m_device->m_sceneTarget) return Result::InvalidCall;
+    const SurfaceDesc& desc = target.Desc();
+    if (desc.width != m_desc.width || desc.height != m_desc.height) return Result::InvalidCall;
+    if (desc.pool == Pool::Default) {
+        if (!target.Owner()) return Result::InvalidCall;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               target.Owner()->Handle(), 0);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return Result::Fail;
+        }
+        glViewport(0, 0, desc.width, desc.height);
+    }
+    m_target = &target;
+    m_device->m_sceneTarget = &target;
+    return Result::Ok;
+}
+
+Result RenderToSurface::EndScene() {
+    if (!m_target) return Result::InvalidCall;
+    if (m_target->Desc().pool == Pool::Default) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_target = nullptr;
+    m_device->m_sceneTarget = nullptr;
+    return Result::Ok;
+}
+
+Device::Device(const DeviceCaps& caps) : m_caps(caps) {
+    glGenFramebuffers(1, &m_readFramebuffer);
+    for (auto& stage : m_stageStates) {
+        stage[size_t(TextureStageState::ColorOp)] = TEXOP_DISABLE;
+        stage[size_t(TextureStageState::AlphaOp)] = TEXOP_DISABLE;
+    }
+    m_stageStates[0][size_t(TextureStageState::ColorOp)] = TEXOP_MODULATE;
+    m_stageStates[0][size_t(TextureStageState::AlphaOp)] = TEXOP_SELECT_ARG1;
+    m_renderStates[size_t(RenderState::CullMode)] = CULL_COUNTERCLOCKWISE;
+    m_renderStates[size_t(RenderState::DepthWrite)] = 1;
+}
+
+Device::~Device() {
+    if (m_readFramebuffer) glDeleteFramebuffers(1, &m_readFramebuffer);
+}
+
+Result Device::CreateTexture(int width, int height, int levels, Usage usage, Format format,
+                             std::unique_ptr<Texture>& texture) {
+    if (!ValidSize(width, height) || format == Format::D16 || levels != 1) return Result::InvalidCall;
+    std::unique_ptr<Texture> made(new Texture());
+    glGenTextures(1, &made->m_handle);
+    glBindTexture(GL_TEXTURE_2D, made->m_handle);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR) return Result::OutOfMemory;
+    made->m_width = width;
+    made->m_height = height;
+    made->m_level0.m_desc = {width, height, format, Pool::Default};
+    made->m_level0.m_owner = made.get();
+    (void)usage;  // every texture of ours can be rendered into
+    texture = std::move(made);
+    return Result::Ok;
+}
+
+Result Device::CreateOffscreenPlainSurface(int width, int height, Format format, Pool pool,
+                                           std::unique_ptr<Surface>& surface) {
+    if (!ValidSize(width, height) || format == Format::D16 || pool != Pool::SystemMemory)
+        return Result::InvalidCall;
+    auto made = std::make_unique<Surface>();
+    made->m_desc = {width, height, format, pool};
+    made->m_pixels.assign(size_t(width) * height, 0);
+    surface = std::move(made);
+    return Result::Ok;
+}
+
+Result Device::CreateRenderToSurface(int width, int height, Format format, bool depthStencil,
+                                     Format depthFormat, std::unique_ptr<RenderToSurface>& object) {
+    if (!ValidSize(width, height) || (depthStencil && depthFormat != Format::D16))
+        return Result::InvalidCall;
+    std::unique_ptr<RenderToSurface> made(new RenderToSurface());
+    made->m_device = this;
+    made->m_desc = {width, height, format, Pool::Default};
+    made->m_depth = depthStencil;
+    glGenFramebuffers(1, &made->m_framebuffer);
+    if (depthStencil) {
+        glGenRenderbuffers(1, &made->m_depthBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, made->m_depthBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, made->m_framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, made->m_depthBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (glGetError() != GL_NO_ERROR) return Result::OutOfMemory;
+    object = std::move(made);
+    return Result::Ok;
+}
+
+Result Device::Clear(unsigned flags, uint32_t color, float z, uint32_t stencil) {
+    if (!m_sceneTarget) return Result::InvalidCall;
+    if (m_sceneTarget->Desc().pool == Pool::SystemMemory) {
+        if (flags & CLEAR_TARGET) ClearPixels(*m_sceneTarget, color);
+        return Result::Ok;
+    }
+    GLbitfield mask = 0;
+    if (flags & CLEAR_TARGET) {
+        glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,
+                     (color & 0xFF) / 255.0f, ((color >> 24) & 0xFF) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if (flags & CLEAR_ZBUFFER) {
+        glClearDepth(z);
+        glDepthMask(GL_TRUE);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if (flags & CLEAR_STENCIL) {
+        glClearStencil(GLint(stencil));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(mask);
+    return Result::Ok;
+}
+
+Result Device::GetRenderTargetData(Surface& renderTarget, Surface& systemMemory) {
+    const SurfaceDesc& from = renderTarget.Desc();
+    const SurfaceDesc& to = systemMemory.Desc();
+    if (from.pool != Pool::Default || !renderTarget.Owner() || to.pool != Pool::SystemMemory ||
+        from.width != to.width || from.height != to.height)
+        return Result::InvalidCall;
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           renderTarget.Owner()->Handle(), 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    const size_t rowPixels = size_t(from.width);
+    m_readRows.resize(rowPixels * from.height);
+    glReadPixels(0, 0, from.width, from.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_readRows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+    if (glGetError() != GL_NO_ERROR) return Result::Fail;
+    // GL's first row is the bottom one; our pictures start at the top.
+    uint32_t* out = systemMemory.Pixels();
+    for (int y = 0; y < from.height; ++y)
+        std::memcpy(out + size_t(y) * rowPixels, m_readRows.data() + size_t(from.height - 1 - y) * rowPixels,
+                    rowPixels * 4);
+    return Result::Ok;
+}
+
+void Device::SetTextureStageState(int stage, TextureStageState state, uint32_t value) {
+    if (stage >= 0 && stage < MAX_TEXTURE_STAGES) m_stageStates[size_t(stage)][size_t(state)] = value;
+}
+
+uint32_t Device::GetTextureStageState(int stage, TextureStageState state) const {
+    return stage >= 0 && stage < MAX_TEXTURE_STAGES ? m_stageStates[size_t(stage)][size_t(state)] : 0;
+}
+
+void Device::SetSamplerState(int sampler, SamplerState state, uint32_t value) {
+    if (sampler >= 0 && sampler < MAX_TEXTURE_STAGES) m_samplerStates[size_t(sampler)][size_t(state)] = value;
+}
+
+uint32_t Device::GetSamplerState(int sampler, SamplerState state) const {
+    return sampler >= 0 && sampler < MAX_TEXTURE_STAGES ? m_samplerStates[size_t(sampler)][size_t(state)] : 0;
+}
+
+Result Device::SetLight(int index, const Light& light) {
+    if (index < 0 || index >= MAX_LIGHTS) return Result::InvalidCall;
+    m_lights[size_t(index)] = light;
+    return Result::Ok;
+}
+
+Result Device::LightEnable(int index, bool enable) {
+    if (index < 0 || index >= MAX_LIGHTS) return Result::InvalidCall;
+    m_lightEnabled[size_t(index)] = enable;
+    return Result::Ok;
+}
+
+}  // namespace platform

@@ -1,0 +1,19 @@
+// Results of the platform's device and framework calls: a failing step returns its error
+// at once, and callers hand it on.
+#pragma once
+
+namespace platform {
+
+enum class Result {
+    Ok,
+    Fail,
+    OutOfMemory,
+    InvalidCall,
+    NotAvailable,
+    NotFound,
+};
+
+constexpr bool Failed(Result result) { return result != Result::Ok; }
+constexpr bool Succeeded(Result result) { return result == Result::Ok; }
+
+}  // namespace platform

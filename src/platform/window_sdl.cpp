@@ -1,0 +1,421 @@
+// Popups over SDL2 windows, shaped and restacked through Xlib.
+//
+// SDL draws the picture into the window; the colour key is an X shape built from the
+// picture's non-white pixels. A move is held back until the window's next picture, so
+// that the popup never shows its old picture at its new place.
+#include "platform/window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/numlock.h"
+#include "platform/sdl_video.h"
+
+namespace platform {
+
+struct Window {
+    WindowClass windowClass;
+    std::string title;
+    SDL_Window* sdl = nullptr;
+    Display* display = nullptr;
+    ::Window xid = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool moved = false;  // x, y not yet applied
+    bool shown = false;
+    bool orderApplied = false;
+    ZOrder order = ZOrder::Top;
+    bool invalid = false;
+    int alpha = -1;
+    std::vector<uint32_t> picture;  // the last picture shown, to skip unchanged repaints
+    std::vector<uint8_t> mask;
+    struct Timer {
+        unsigned id;
+        uint32_t interval;
+        uint64_t due;
+    };
+    std::vector<Timer> timers;
+};
+
+namespace {
+
+std::vector<std::unique_ptr<Window>> g_windows;
+
+Window* FindWindow(uint32_t sdlWindowId) {
+    SDL_Window* sdl = SDL_GetWindowFromID(sdlWindowId);
+    for (auto& window : g_windows)
+        if (window->sdl == sdl) return window.get();
+    return nullptr;
+}
+
+void SetInputHint(Window& window, bool input) {
+    XWMHints* hints = XGetWMHints(window.display, window.xid);
+    XWMHints fresh{};
+    XWMHints* target = hints ? hints : &fresh;
+    target->flags |= InputHint;
+    target->input = input ? True : False;
+    XSetWMHints(window.display, window.xid, target);
+    if (hints) XFree(hints);
+}
+
+// A user time of zero tells the window manager not to give the window the focus on mapping.
+void SetZeroUserTime(Window& window) {
+    Atom userTime = XInternAtom(window.display, "_NET_WM_USER_TIME", False);
+    long zero = 0;
+    XChangeProperty(window.display, window.xid, userTime, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&zero), 1);
+}
+
+void ShowWithoutActivating(Window& window) {
+    // Without a window manager SDL hands the focus to every window it maps; give it back.
+    ::Window focus = 0;
+    int revert = RevertToPointerRoot;
+    XGetInputFocus(window.display, &focus, &revert);
+    SDL_ShowWindow(window.sdl);
+    ::Window now = 0;
+    int nowRevert = 0;
+    XGetInputFocus(window.display, &now, &nowRevert);
+    if (now != focus) XSetInputFocus(window.display, focus, revert, CurrentTime);
+    window.shown = true;
+}
+
+void ApplyOrder(Window& window) {
+    if (window.order == ZOrder::Topmost) SDL_SetWindowAlwaysOnTop(window.sdl, SDL_TRUE);
+    if (window.order == ZOrder::NotTopmost) SDL_SetWindowAlwaysOnTop(window.sdl, SDL_FALSE);
+    XRaiseWindow(window.display, window.xid);
+    window.orderApplied = true;
+}
+
+void ApplyMove(Window& window) {
+    if (!window.moved) return;
+    XMoveWindow(window.display, window.xid, window.x, window.y);
+    window.moved = false;
+}
+
+// One bit per pixel, least significant bit first, rows padded to whole bytes.
+void BuildShapeMask(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes) {
+    const int rowBytes = (width + 7) / 8;
+    window.mask.assign(size_t(rowBytes) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(
+            reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes);
+        uint8_t* bits = window.mask.data() + size_t(y) * rowBytes;
+        for (int x = 0; x < width; ++x)
+            if ((row[x] & 0x00FFFFFFu) != 0x00FFFFFFu) bits[x >> 3] |= uint8_t(1u << (x & 7));
+    }
+}
+
+void ApplyShape(Window& window, int width, int height) {
+    Pixmap bitmap = XCreateBitmapFromData(window.display, window.xid,
+                                          reinterpret_cast<const char*>(window.mask.data()),
+                                          unsigned(width), unsigned(height));
+    XShapeCombineMask(window.display, window.xid, ShapeBounding, 0, 0, bitmap, ShapeSet);
+    XFreePixmap(window.display, bitmap);
+}
+
+bool SamePicture(const Window& window, const uint32_t* pixels, int width, int height,
+                 int pitchBytes) {
+    if (window.picture.size() != size_t(width) * height) return false;
+    for (int y = 0; y < height; ++y) {
+        const void* row = reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes;
+        if (std::memcmp(row, window.picture.data() + size_t(y) * width, size_t(width) * 4) != 0)
+            return false;
+    }
+    return true;
+}
+
+void KeepPicture(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes) {
+    window.picture.resize(size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(window.picture.data() + size_t(y) * width,
+                    reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes,
+                    size_t(width) * 4);
+}
+
+unsigned KeypadKey(SDL_Keycode code, bool numLock) {
+    struct KeypadEntry {
+        SDL_Keycode code;
+        unsigned withNumLock, withoutNumLock;
+    };
+    static constexpr KeypadEntry table[] = {
+        {SDLK_KP_0, key::Numpad0, key::Insert},   {SDLK_KP_1, key::Numpad1, key::End},
+        {SDLK_KP_2, key::Numpad2, key::Down},     {SDLK_KP_3, key::Numpad3, key::PageDown},
+        {SDLK_KP_4, key::Numpad4, key::Left},     {SDLK_KP_5, key::Numpad5, key::Clear},
+        {SDLK_KP_6, key::Numpad6, key::Right},    {SDLK_KP_7, key::Numpad7, key::Home},
+        {SDLK_KP_8, key::Numpad8, key::Up},       {SDLK_KP_9, key::Numpad9, key::PageUp},
+        {SDLK_KP_PERIOD, key::Decimal, key::Delete},
+    };
+    for (const KeypadEntry& entry : table)
+        if (entry.code == code) return numLock ? entry.withNumLock : entry.withoutNumLock;
+    return 0;
+}
+
+unsigned VirtualKey(const SDL_Keysym& keysym) {
+    const SDL_Keycode code = keysym.sym;
+    if (code >= SDLK_a && code <= SDLK_z) return unsigned('A' + (code - SDLK_a));
+    if (code >= SDLK_0 && code <= SDLK_9) return unsigned('0' + (code - SDLK_0));
+    if (code >= SDLK_F1 && code <= SDLK_F12) return key::F1 + unsigned(code - SDLK_F1);
+    if ((code >= SDLK_KP_1 && code <= SDLK_KP_0) || code == SDLK_KP_PERIOD)
+        // The keypad's meaning follows the real Num Lock light, which SDL does not track
+        // when another program switches it.
+        return KeypadKey(code, IsNumLockOn());
+    switch (code) {
+    case SDLK_BACKSPACE: return key::Back;
+    case SDLK_TAB: return key::Tab;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return key::Return;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return key::Shift;
+    case SDLK_LCTRL: case SDLK_RCTRL: return key::Control;
+    case SDLK_LALT: case SDLK_RALT: return key::Alt;
+    case SDLK_ESCAPE: return key::Escape;
+    case SDLK_SPACE: return key::Space;
+    case SDLK_PAGEUP: return key::PageUp;
+    case SDLK_PAGEDOWN: return key::PageDown;
+    case SDLK_END: return key::End;
+    case SDLK_HOME: return key::Home;
+    case SDLK_LEFT: return key::Left;
+    case SDLK_UP: return key::Up;
+    case SDLK_RIGHT: return key::Right;
+    case SDLK_DOWN: return key::Down;
+    case SDLK_INSERT: return key::Insert;
+    case SDLK_DELETE: return key::Delete;
+    case SDLK_KP_MULTIPLY: return key::Multiply;
+    case SDLK_KP_PLUS: return key::Add;
+    case SDLK_KP_MINUS: return key::Subtract;
+    case SDLK_KP_DIVIDE: return key::Divide;
+    case SDLK_NUMLOCKCLEAR: return key::NumLock;
+    default: return 0;
+    }
+}
+
+MessageType ButtonMessage(uint8_t button, bool down, bool doubleClick) {
+    switch (button) {
+    case SDL_BUTTON_RIGHT:
+        return !down ? MessageType::RightButtonUp
+                     : doubleClick ? MessageType::RightButtonDoubleClick : MessageType::RightButtonDown;
+    case SDL_BUTTON_MIDDLE:
+        return !down ? MessageType::MiddleButtonUp
+                     : doubleClick ? MessageType::MiddleButtonDoubleClick : MessageType::MiddleButtonDown;
+    default:
+        return !down ? MessageType::LeftButtonUp
+                     : doubleClick ? MessageType::LeftButtonDoubleClick : MessageType::LeftButtonDown;
+    }
+}
+
+// Turns one SDL event into a message; false for events that carry none.
+bool Translate(const SDL_Event& event, Message& message) {
+    switch (event.type) {
+    case SDL_QUIT:
+        message = Message{nullptr, MessageType::Quit};
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        Window* window = FindWindow(event.key.windowID);
+        unsigned code = VirtualKey(event.key.keysym);
+        if (!window || code == 0) return false;
+        message = Message{window, event.type == SDL_KEYDOWN ? MessageType::KeyDown : MessageType::KeyUp, code};
+        return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        Window* window = FindWindow(event.button.windowID);
+        if (!window) return false;
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        const bool doubleClick = window->windowClass.doubleClicks && event.button.clicks % 2 == 0;
+        message = Message{window, ButtonMessage(event.button.button, down, doubleClick), 0,
+                          event.button.x, event.button.y};
+        return true;
+    }
+    case SDL_MOUSEMOTION: {
+        Window* window = FindWindow(event.motion.windowID);
+        if (!window) return false;
+        message = Message{window, MessageType::MouseMove, 0, event.motion.x, event.motion.y};
+        return true;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
+            if (Window* window = FindWindow(event.window.windowID)) window->invalid = true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool NextTimer(Message& message) {
+    const uint64_t now = SDL_GetTicks64();
+    for (auto& window : g_windows)
+        for (auto& timer : window->timers)
+            if (timer.due <= now) {
+                // Like any desktop timer, late ticks are merged into one.
+                timer.due = now + timer.interval;
+                message = Message{window.get(), MessageType::Timer, timer.id};
+                return true;
+            }
+    return false;
+}
+
+bool NextPaint(Message& message) {
+    for (auto& window : g_windows)
+        if (window->invalid) {
+            window->invalid = false;
+            message = Message{window.get(), MessageType::Paint};
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int x, int y,
+                          int width, int height) {
+    if (!StartVideo()) return nullptr;
+    const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR |
+                         SDL_WINDOW_UTILITY | SDL_WINDOW_HIDDEN;
+    SDL_Window* sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+    if (!sdl) return nullptr;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) {
+        SDL_DestroyWindow(sdl);
+        return nullptr;
+    }
+    auto window = std::make_unique<Window>();
+    window->windowClass = windowClass;
+    window->title = title;
+    window->sdl = sdl;
+    window->display = info.info.x11.display;
+    window->xid = info.info.x11.window;
+    window->x = x;
+    window->y = y;
+    window->width = width;
+    window->height = height;
+    SetInputHint(*window, windowClass.takesFocus);
+    SetZeroUserTime(*window);
+    // Nothing shows until the first picture gives the window its shape.
+    XShapeCombineRectangles(window->display, window->xid, ShapeBounding, 0, 0, nullptr, 0, ShapeSet,
+                            Unsorted);
+    g_windows.push_back(std::move(window));
+    return g_windows.back().get();
+}
+
+long DefaultWindowProcedure(Window&, const Message&) { return 0; }
+
+void PlaceWindow(Window& window, ZOrder order, int x, int y, int width, int height) {
+    if (width != window.width || height != window.height) {
+        SDL_SetWindowSize(window.sdl, width, height);
+        window.width = width;
+        window.height = height;
+    }
+    if (x != window.x || y != window.y) {
+        window.x = x;
+        window.y = y;
+        window.moved = true;
+    }
+    if (!window.shown) {
+        ApplyMove(window);
+        ShowWithoutActivating(window);
+    }
+    if (!window.orderApplied || order != window.order) {
+        window.order = order;
+        ApplyOrder(window);
+    }
+}
+
+void InvalidateWindow(Window& window) { window.invalid = true; }
+
+void SetWindowAlpha(Window& window, uint8_t alpha) {
+    if (alpha == window.alpha) return;
+    SDL_SetWindowOpacity(window.sdl, alpha / 255.0f);
+    window.alpha = alpha;
+}
+
+void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes) {
+    const bool same = SamePicture(window, pixels, width, height, pitchBytes);
+    if (same && !window.moved) return;
+    ApplyMove(window);
+    if (!same) {
+        BuildShapeMask(window, pixels, width, height, pitchBytes);
+        ApplyShape(window, width, height);
+        if (SDL_Surface* surface = SDL_GetWindowSurface(window.sdl)) {
+            const int w = std::min(width, surface->w), h = std::min(height, surface->h);
+            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, pixels, pitchBytes, surface->format->format,
+                              surface->pixels, surface->pitch);
+            SDL_UpdateWindowSurface(window.sdl);
+        }
+        KeepPicture(window, pixels, width, height, pitchBytes);
+    }
+    XFlush(window.display);
+}
+
+void SetWindowTimer(Window& window, unsigned id, unsigned milliseconds) {
+    KillWindowTimer(window, id);
+    const uint32_t interval = std::max(1u, milliseconds);
+    window.timers.push_back({id, interval, SDL_GetTicks64() + interval});
+}
+
+void KillWindowTimer(Window& window, unsigned id) {
+    std::erase_if(window.timers, [id](const Window::Timer& timer) { return timer.id == id; });
+}
+
+bool PeekMessage(Message& message) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (Translate(event, message)) return true;
+    if (NextTimer(message) || NextPaint(message)) return true;
+    for (auto& window : g_windows)
+        if (window->moved) {
+            ApplyMove(*window);
+            XFlush(window->display);
+        }
+    return false;
+}
+
+long DispatchMessage(const Message& message) {
+    if (!message.window || !message.window->windowClass.procedure) return 0;
+    return message.window->windowClass.procedure(*message.window, message);
+}
+
+void WaitMessage(double seconds) {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    const uint64_t now = SDL_GetTicks64();
+    double wait = seconds;
+    for (auto& window : g_windows) {
+        if (window->invalid) return;
+        for (auto& timer : window->timers)
+            wait = std::min(wait, timer.due > now ? (timer.due - now) / 1000.0 : 0.0);
+    }
+    const int milliseconds = int(wait * 1000.0);
+    if (milliseconds <= 0) return;
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+}
+
+Point GetCursorPosition() {
+    Point point;
+    SDL_GetGlobalMouseState(&point.x, &point.y);
+    return point;
+}
+
+void SetCursorPosition(Point position) { SDL_WarpMouseGlobal(position.x, position.y); }
+
+void CaptureMouse(Window&) { SDL_CaptureMouse(SDL_TRUE); }
+
+void ReleaseMouse() { SDL_CaptureMouse(SDL_FALSE); }
+
+Point GetScreenSize() {
+    SDL_Rect bounds{0, 0, 1024, 768};
+    if (StartVideo()) SDL_GetDisplayBounds(0, &bounds);
+    return {bounds.w, bounds.h};
+}
+
+const char* GetWindowTitle(const Window& window) { return window.title.c_str(); }
+
+}  // namespace platform
