@@ -1,0 +1,25 @@
+#pragma once
+
+#include "uninstall/removal_places.h"
+
+#include <functional>
+
+inline constexpr int DIALOG_BUTTON_UNINSTALL = 1;
+inline constexpr int DIALOG_BUTTON_CANCEL = 2;
+
+inline constexpr int EXIT_CANCELLED = 2;
+inline constexpr int EXIT_REMOVED = 1;
+
+inline constexpr int REMOVAL_PAUSE_MS = 800;
+
+// What the removal needs from the screen and the clock, so that it runs without a display.
+struct UninstallUi {
+    std::function<bool()> createBackground;
+    std::function<int()> confirm;          // the button chosen; anything but "UnInstall" cancels
+    std::function<void()> showResult;
+    std::function<void(int)> pauseMilliseconds;
+};
+
+// The whole run: background, confirmation, the removal steps in their order, the notice.
+// Returns EXIT_CANCELLED or EXIT_REMOVED. Failures of single steps are passed over.
+int RunUninstall(const RemovalPlaces& places, const UninstallUi& ui);

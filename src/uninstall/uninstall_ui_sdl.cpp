@@ -1,0 +1,79 @@
+#include "uninstall/uninstall_ui.h"
+
+#include "uninstall/gradient.h"
+#include "uninstall/uninstall_sequence.h"
+
+#include <SDL.h>
+
+namespace {
+
+SDL_Window* g_pBackgroundWindow = nullptr;
+
+void PaintGradient()
+{
+    SDL_Surface* pSurface = SDL_GetWindowSurface(g_pBackgroundWindow);
+    if (pSurface == nullptr)
+        return;
+    for (const GradientBand& band : GradientBands(pSurface->h)) {
+        const SDL_Rect rect{0, band.top, pSurface->w + 1, band.bottom - band.top};
+        SDL_FillRect(pSurface, &rect, SDL_MapRGB(pSurface->format, 0, 0, band.blue));
+    }
+    SDL_UpdateWindowSurface(g_pBackgroundWindow);
+}
+
+// No messages are handled while the dialogs are closed, so the background catches up on
+// what it missed just before a dialog opens over it.
+void RefreshBackground()
+{
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    PaintGradient();
+}
+
+int ShowDialog(const char* pszCaption, const char* pszText, const SDL_MessageBoxButtonData* pButtons, int nButtons)
+{
+    RefreshBackground();
+    const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+                                  g_pBackgroundWindow, pszCaption, pszText, nButtons, pButtons, nullptr};
+    int nButton = -1;
+    if (SDL_ShowMessageBox(&data, &nButton) != 0)
+        return -1;
+    return nButton;
+}
+
+} // namespace
+
+bool CreateGradientWindow()
+{
+    // The window surface is then drawn straight to the X window, without a renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_Rect workArea;
+    if (SDL_GetDisplayUsableBounds(0, &workArea) != 0)
+        return false;
+    g_pBackgroundWindow = SDL_CreateWindow("UnInstall Saver", workArea.x, workArea.y, workArea.w, workArea.h,
+                                           SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    if (g_pBackgroundWindow == nullptr)
+        return false;
+    PaintGradient();
+    return true;
+}
+
+int ShowConfirmationDialog()
+{
+    // The '&' only marks the mnemonic; these dialogs have no mnemonics, so it is not shown.
+    static const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, DIALOG_BUTTON_UNINSTALL, "UnInstall"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, DIALOG_BUTTON_CANCEL, "Cancel"},
+    };
+    return ShowDialog("UnInstall Zephra", "Are you sure you want to Uninstall\nZephra?", buttons, 2);
+}
+
+void ShowResultDialog()
+{
+    static const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"},
+    };
+    ShowDialog("Uninstall Zephra", "Zephra has been\nRemoved Successfully.", buttons, 1);
+}
