@@ -1,0 +1,250 @@
+#include "models/mesh.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace models {
+namespace {
+
+using platform::Cross;
+using platform::Dot;
+using platform::Vector3;
+
+constexpr std::uint32_t NONE = 0xFFFFFFFFu;
+
+bool SameVector(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+bool ValidSource(const SourceMesh& s) {
+    std::size_t nPositions = s.positions.size();
+    if (!s.texcoords.empty() && s.texcoords.size() != nPositions) return false;
+    if (!s.duplicationIndices.empty() && s.duplicationIndices.size() != nPositions) return false;
+    for (std::uint32_t d : s.duplicationIndices)
+        if (d >= nPositions) return false;
+    if (!s.faceMaterials.empty() && s.faceMaterials.size() != s.faces.size()) return false;
+    std::uint32_t subsets = std::max<std::uint32_t>(s.materialCount, 1);
+    for (std::uint32_t m : s.faceMaterials)
+        if (m >= subsets) return false;
+    bool bNormals = !s.normalFaces.empty();
+    if (bNormals && s.normalFaces.size() != s.faces.size()) return false;
+    for (std::size_t f = 0; f < s.faces.size(); ++f) {
+        const std::vector<std::uint32_t>& face = s.faces[f];
+        if (face.size() < 3) return false;
+        for (std::uint32_t i : face)
+            if (i >= nPositions) return false;
+        if (!bNormals) continue;
+        if (s.normalFaces[f].size() != face.size()) return false;
+        for (std::uint32_t n : s.normalFaces[f])
+            if (n >= s.normals.size()) return false;
+    }
+    return true;
+}
+
+// Source position standing for each position: the exporter's duplication indices,
+// or else the first position at exactly the same place.
+std::vector<std::uint32_t> SourcePointReps(const SourceMesh& s) {
+    if (!s.duplicationIndices.empty()) return s.duplicationIndices;
+    struct Key {
+        float x, y, z;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        std::size_t operator()(const Key& k) const {
+            std::hash<float> h;
+            return h(k.x) * 73856093u ^ h(k.y) * 19349663u ^ h(k.z) * 83492791u;
+        }
+    };
+    std::unordered_map<Key, std::uint32_t, Hash> first;
+    first.reserve(s.positions.size());
+    std::vector<std::uint32_t> reps(s.positions.size());
+    for (std::uint32_t i = 0; i < s.positions.size(); ++i) {
+        const Vector3& p = s.positions[i];
+        reps[i] = first.try_emplace(Key{p.x, p.y, p.z}, i).first->second;
+    }
+    return reps;
+}
+
+// Gives each corner a vertex whose normal is the corner's normal, splitting off a
+// copy of the position's vertex when its normal is already a different one.
+class VertexSplitter {
+public:
+    VertexSplitter(BuiltMesh& out, const SourceMesh& s)
+        : m_out(out), m_normals(s.normals), m_nextSplit(out.mesh.vertices.size(), NONE),
+          m_bAssigned(out.mesh.vertices.size(), false) {}
+
+    std::uint32_t Corner(std::uint32_t position, std::uint32_t normalIndex) {
+        const Vector3& normal = m_normals[normalIndex];
+        std::vector<MeshVertex>& vertices = m_out.mesh.vertices;
+        if (!m_bAssigned[position]) {
+            m_bAssigned[position] = true;
+            vertices[position].normal = normal;
+            return position;
+        }
+        std::uint32_t v = position;
+        for (;;) {
+            if (SameVector(vertices[v].normal, normal)) return v;
+            if (m_nextSplit[v] == NONE) break;
+            v = m_nextSplit[v];
+        }
+        std::uint32_t split = std::uint32_t(vertices.size());
+        MeshVertex copy = vertices[position];
+        copy.normal = normal;
+        vertices.push_back(copy);
+        m_out.vertexOrigin.push_back(position);
+        m_nextSplit.push_back(NONE);
+        m_nextSplit[v] = split;
+        return split;
+    }
+
+private:
+    BuiltMesh& m_out;
+    const std::vector<Vector3>& m_normals;
+    std::vector<std::uint32_t> m_nextSplit;  // chain of the copies of one position
+    std::vector<bool> m_bAssigned;
+};
+
+void GroupFacesByMaterial(Mesh& mesh, std::uint32_t subsets) {
+    std::uint32_t faceCount = mesh.FaceCount();
+    std::vector<std::uint32_t> start(subsets + 1, 0);
+    for (std::uint32_t a : mesh.faceAttributes) ++start[a + 1];
+    for (std::uint32_t i = 0; i < subsets; ++i) start[i + 1] += start[i];
+    std::vector<std::uint32_t> indices(mesh.indices.size());
+    std::vector<std::uint32_t> attributes(faceCount);
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::uint32_t f = 0; f < faceCount; ++f) {
+        std::uint32_t a = mesh.faceAttributes[f];
+        std::uint32_t to = next[a]++;
+        attributes[to] = a;
+        std::copy_n(mesh.indices.begin() + 3 * f, 3, indices.begin() + 3 * to);
+    }
+    mesh.indices = std::move(indices);
+    mesh.faceAttributes = std::move(attributes);
+
+    mesh.attributeTable.assign(subsets, {});
+    for (std::uint32_t a = 0; a < subsets; ++a) {
+        AttributeRange& range = mesh.attributeTable[a];
+        range.attribId = a;
+        range.faceStart = start[a];
+        range.faceCount = start[a + 1] - start[a];
+        if (range.faceCount == 0) continue;
+        auto first = mesh.indices.begin() + 3 * range.faceStart;
+        auto [lo, hi] = std::minmax_element(first, first + 3 * range.faceCount);
+        range.vertexStart = *lo;
+        range.vertexCount = *hi - *lo + 1;
+    }
+}
+
+}  // namespace
+
+std::optional<BuiltMesh> BuildMesh(const SourceMesh& s) {
+    if (!ValidSource(s)) return std::nullopt;
+    BuiltMesh out;
+    Mesh& mesh = out.mesh;
+    mesh.bHasNormals = !s.normalFaces.empty();
+    mesh.bHasTexcoords = !s.texcoords.empty();
+    mesh.vertices.resize(s.positions.size());
+    out.vertexOrigin.resize(s.positions.size());
+    for (std::uint32_t i = 0; i < s.positions.size(); ++i) {
+        mesh.vertices[i].position = s.positions[i];
+        if (mesh.bHasTexcoords) mesh.vertices[i].texcoord = s.texcoords[i];
+        out.vertexOrigin[i] = i;
+    }
+
+    VertexSplitter splitter(out, s);
+    std::vector<std::uint32_t> corners;
+    for (std::size_t f = 0; f < s.faces.size(); ++f) {
+        const std::vector<std::uint32_t>& face = s.faces[f];
+        corners.resize(face.size());
+        for (std::size_t k = 0; k < face.size(); ++k)
+            corners[k] = mesh.bHasNormals ? splitter.Corner(face[k], s.normalFaces[f][k]) : face[k];
+        std::uint32_t material = s.faceMaterials.empty() ? 0 : s.faceMaterials[f];
+        for (std::size_t k = 1; k + 1 < corners.size(); ++k) {
+            mesh.indices.insert(mesh.indices.end(), {corners[0], corners[k], corners[k + 1]});
+            mesh.faceAttributes.push_back(material);
+        }
+    }
+    GroupFacesByMaterial(mesh, std::max<std::uint32_t>(s.materialCount, 1));
+
+    std::vector<std::uint32_t> sourceReps = SourcePointReps(s);
+    mesh.pointReps.resize(mesh.vertices.size());
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) mesh.pointReps[v] = sourceReps[out.vertexOrigin[v]];
+    return out;
+}
+
+std::vector<std::uint32_t> GenerateAdjacency(const Mesh& mesh) {
+    std::uint32_t faceCount = mesh.FaceCount();
+    struct Edge {
+        std::uint64_t key;
+        std::uint32_t faceEdge;  // face * 3 + edge
+    };
+    std::vector<Edge> edges;
+    edges.reserve(mesh.indices.size());
+    for (std::uint32_t i = 0; i < mesh.indices.size(); ++i) {
+        std::uint32_t next = i % 3 == 2 ? i - 2 : i + 1;
+        std::uint32_t a = mesh.pointReps[mesh.indices[i]];
+        std::uint32_t b = mesh.pointReps[mesh.indices[next]];
+        if (a == b) continue;  // a degenerate edge borders nothing
+        edges.push_back({std::uint64_t(std::min(a, b)) << 32 | std::max(a, b), i});
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge& x, const Edge& y) {
+        return x.key != y.key ? x.key < y.key : x.faceEdge < y.faceEdge;
+    });
+    std::vector<std::uint32_t> adjacency(std::size_t(faceCount) * 3, NO_ADJACENT_FACE);
+    for (std::size_t begin = 0; begin < edges.size();) {
+        std::size_t end = begin;
+        while (end < edges.size() && edges[end].key == edges[begin].key) ++end;
+        for (std::size_t i = begin; i < end; ++i) {
+            std::uint32_t face = edges[i].faceEdge / 3;
+            for (std::size_t j = begin; j < end; ++j) {
+                std::uint32_t other = edges[j].faceEdge / 3;
+                if (other != face) {
+                    adjacency[edges[i].faceEdge] = other;
+                    break;
+                }
+            }
+        }
+        begin = end;
+    }
+    return adjacency;
+}
+
+void ComputeNormals(Mesh& mesh) {
+    std::vector<Vector3> sums(mesh.vertices.size());
+    for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
+        const Vector3& p0 = mesh.vertices[mesh.indices[i]].position;
+        const Vector3& p1 = mesh.vertices[mesh.indices[i + 1]].position;
+        const Vector3& p2 = mesh.vertices[mesh.indices[i + 2]].position;
+        Vector3 n = Cross(p1 - p0, p2 - p0);
+        for (int k = 0; k < 3; ++k) {
+            sums[mesh.pointReps[mesh.indices[i + k]]] += n;
+        }
+    }
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+        mesh.vertices[v].normal = platform::Normalize(sums[mesh.pointReps[v]]);
+    }
+    mesh.bHasNormals = true;
+}
+
+std::optional<MeshHit> IntersectMesh(const Mesh& mesh, const Vector3& origin, const Vector3& direction) {
+    std::optional<MeshHit> nearest;
+    for (std::uint32_t f = 0; f < mesh.FaceCount(); ++f) {
+        const Vector3& v0 = mesh.vertices[mesh.indices[3 * f]].position;
+        Vector3 e1 = mesh.vertices[mesh.indices[3 * f + 1]].position - v0;
+        Vector3 e2 = mesh.vertices[mesh.indices[3 * f + 2]].position - v0;
+        Vector3 p = Cross(direction, e2);
+        float det = Dot(e1, p);
+        if (det == 0) continue;  // ray parallel to the face, or a degenerate face
+        float inv = 1.0f / det;
+        Vector3 s = origin - v0;
+        float u = Dot(s, p) * inv;
+        if (u < 0 || u > 1) continue;
+        Vector3 q = Cross(s, e1);
+        float v = Dot(direction, q) * inv;
+        if (v < 0 || u + v > 1) continue;
+        float t = Dot(e2, q) * inv;
+        if (t < 0 || (nearest && t >= nearest->distance)) continue;
+        nearest = MeshHit{f, u, v, t};
+    }
+    return nearest;
+}
+
+}  // namespace models
