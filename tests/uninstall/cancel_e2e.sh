@@ -1,0 +1,21 @@
+# Esc on the confirmation removes nothing and ends with exit code 2; the installation's
+# entries start the toy from its program folder, and the background covers the work area.
+. "$ZEPHRA_SOURCE_DIR/tests/uninstall/e2e_lib.sh"
+
+install_zephra
+expect_present "${places[@]}" "$program/zephra-uninstall" "$registration/uninstall-command"
+for entry in "$XDG_DATA_HOME/applications/Zephra.desktop" "$desktop/Zephra.desktop" \
+    "$XDG_DATA_HOME/applications/PomlyDesktopToys/Zephra/Zephra.desktop"; do
+  grep -qxF "Path=$program" "$entry" || fail "no working folder in $entry"
+  grep -qxF "Exec=\"$program/zephra\"" "$entry" || fail "wrong command in $entry"
+done
+grep -qxF "Exec=\"$program/zephra-uninstall\"" "$XDG_DATA_HOME/applications/PomlyDesktopToys/Zephra/UninstallZephra.desktop" ||
+  fail "no uninstaller entry in the menu folder"
+[ "$(cat "$registration/install-location")" = "$program" ] || fail "wrong install location"
+
+start_uninstaller "$program/zephra-uninstall"
+wait_for_window "UnInstall Saver" >/dev/null
+window_line "UnInstall Saver" | grep -q ' 1024x768+0+0 ' || fail "background does not cover the work area"
+press Escape "$CONFIRM"
+expect_exit 2
+expect_present "${places[@]}" "$program/zephra-uninstall"

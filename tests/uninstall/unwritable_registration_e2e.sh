@@ -1,0 +1,19 @@
+# A registration folder the user cannot change stays, and everything else is removed.
+# Root may change anything, so the user here is "nobody".
+. "$ZEPHRA_SOURCE_DIR/tests/uninstall/e2e_lib.sh"
+
+[ "$(id -u)" -eq 0 ] || { echo "needs root to hand files to another user"; exit 77; }
+as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+chmod 755 "$scratch"
+chown -R nobody:nogroup "$HOME"
+
+install_zephra "${as_nobody[@]}"
+chown -R root:root "$registration"
+
+start_uninstaller "${as_nobody[@]}" "$program/zephra-uninstall"
+press Return "$CONFIRM"
+wait_for_window "$RESULT" >/dev/null
+press Return "$RESULT"
+expect_exit 1
+expect_present "$registration/display-name" "$registration/uninstall-command"
+expect_absent "${places[@]:0:4}"
