@@ -1,0 +1,34 @@
+// Without any output device the program runs on in silence.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/shell_state.h"
+#include "platform/sound_manager.h"
+#include "sound/sound_effects.h"
+#include "sound_capture.h"
+
+namespace {
+
+using namespace sound_test;
+
+TEST(NoOutputDevice, ManagerAndEffectsDoNothing) {
+    UseWaveOutput(/*noDevice=*/true);
+    ScopedWorkingFolder folder(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets");
+
+    platform::SoundManager manager;
+    EXPECT_FALSE(manager.Initialize());
+    EXPECT_FALSE(manager.SetPrimaryBufferFormat(1, 22050, 16));
+    EXPECT_EQ(manager.Create("ZP_sound/engine_loop.wav", 1), nullptr);
+
+    g_fElapsed = 0.1f;
+    CSoundEffects effects(nullptr);
+    for (int i = 0; i < SOUND_COUNT; ++i) {
+        effects.Play(SoundId(i));
+        effects.Update(i % 2 == 0);
+        EXPECT_FALSE(effects.IsPlaying(SoundId(i))) << i;
+        effects.Stop(SoundId(i));
+    }
+}
+
+}  // namespace
