@@ -35,6 +35,9 @@ class Texture;
 // A level of a texture or a picture in system memory.
 class Surface {
 public:
+    Surface() = default;
+    // A system-memory surface owns its pixels, starting black.
+    explicit Surface(const SurfaceDesc& desc);
     const SurfaceDesc& Desc() const { return m_desc; }
     // Pixels of a system-memory surface, rows top-down, pitch = width * 4; empty otherwise.
     const uint32_t* Pixels() const { return m_pixels.data(); }

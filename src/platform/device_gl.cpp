@@ -2,6 +2,7 @@
 // system-memory surfaces are plain pixel arrays filled with glReadPixels.
 #include "platform/device.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -16,6 +17,9 @@ bool ValidSize(int width, int height) {
     return width > 0 && height > 0 && width <= MAX_TEXTURE_SIZE && height <= MAX_TEXTURE_SIZE;
 }
 
+// Objects that outlive the context went with it; GL must not be called then.
+bool HasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
+
 void ClearPixels(Surface& surface, uint32_t color) {
     uint32_t* pixels = surface.Pixels();
     std::fill(pixels, pixels + size_t(surface.Desc().width) * surface.Desc().height, color);
@@ -23,11 +27,16 @@ void ClearPixels(Surface& surface, uint32_t color) {
 
 }  // namespace
 
+Surface::Surface(const SurfaceDesc& desc) : m_desc(desc) {
+    if (desc.pool == Pool::SystemMemory) m_pixels.assign(size_t(desc.width) * desc.height, 0);
+}
+
 Texture::~Texture() {
-    if (m_handle) glDeleteTextures(1, &m_handle);
+    if (m_handle && HasContext()) glDeleteTextures(1, &m_handle);
 }
 
 RenderToSurface::~RenderToSurface() {
+    if (!HasContext()) return;
     if (m_framebuffer) glDeleteFramebuffers(1, &m_framebuffer);
     if (m_depthBuffer) glDeleteRenderbuffers(1, &m_depthBuffer);
 }
@@ -73,7 +82,7 @@ Device::Device(const DeviceCaps& caps) : m_caps(caps) {
 }
 
 Device::~Device() {
-    if (m_readFramebuffer) glDeleteFramebuffers(1, &m_readFramebuffer);
+    if (m_readFramebuffer && HasContext()) glDeleteFramebuffers(1, &m_readFramebuffer);
 }
 
 Result Device::CreateTexture(int width, int height, int levels, Usage usage, Format format,
@@ -101,10 +110,7 @@ Result Device::CreateOffscreenPlainSurface(int width, int height, Format format,
                                            std::unique_ptr<Surface>& surface) {
     if (!ValidSize(width, height) || format == Format::D16 || pool != Pool::SystemMemory)
         return Result::InvalidCall;
-    auto made = std::make_unique<Surface>();
-    made->m_desc = {width, height, format, pool};
-    made->m_pixels.assign(size_t(width) * height, 0);
-    surface = std::move(made);
+    surface = std::make_unique<Surface>(SurfaceDesc{width, height, format, pool});
     return Result::Ok;
 }
 

@@ -6,6 +6,8 @@ namespace platform {
 
 bool StartVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // Shapes, stacking and Num Lock go through Xlib.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // Without a renderer the window surface keeps the X window our shape is set on.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Compositors must still blend the popups with the desktop.
@@ -13,7 +15,10 @@ bool StartVideo() {
     // A desktop toy must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return false;
+    // The raw X events tell which window a key was meant for.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    return true;
 }
 
 void StopVideo() {

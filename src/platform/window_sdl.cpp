@@ -49,6 +49,9 @@ struct Window {
 namespace {
 
 std::vector<std::unique_ptr<Window>> g_windows;
+// The X window the last key event went to. SDL names only the window it believes has the
+// focus, which is none while the focus follows the pointer.
+::Window g_keyTarget = 0;
 
 Window* FindWindow(uint32_t sdlWindowId) {
     SDL_Window* sdl = SDL_GetWindowFromID(sdlWindowId);
@@ -210,6 +213,18 @@ MessageType ButtonMessage(uint8_t button, bool down, bool doubleClick) {
     }
 }
 
+Window* FindWindowByXid(::Window xid) {
+    for (auto& window : g_windows)
+        if (window->xid == xid) return window.get();
+    return nullptr;
+}
+
+void NoteKeyTarget(const SDL_SysWMmsg& message) {
+    if (message.subsystem != SDL_SYSWM_X11) return;
+    const XEvent& event = message.msg.x11.event;
+    if (event.type == KeyPress || event.type == KeyRelease) g_keyTarget = event.xkey.window;
+}
+
 // Turns one SDL event into a message; false for events that carry none.
 bool Translate(const SDL_Event& event, Message& message) {
     switch (event.type) {
@@ -218,7 +233,8 @@ bool Translate(const SDL_Event& event, Message& message) {
         return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        Window* window = FindWindow(event.key.windowID);
+        Window* window = FindWindowByXid(g_keyTarget);
+        if (!window) window = FindWindow(event.key.windowID);
         unsigned code = VirtualKey(event.key.keysym);
         if (!window || code == 0) return false;
         message = Message{window, event.type == SDL_KEYDOWN ? MessageType::KeyDown : MessageType::KeyUp, code};
@@ -240,6 +256,9 @@ bool Translate(const SDL_Event& event, Message& message) {
         message = Message{window, MessageType::MouseMove, 0, event.motion.x, event.motion.y};
         return true;
     }
+    case SDL_SYSWMEVENT:
+        NoteKeyTarget(*event.syswm.msg);
+        return false;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
             if (Window* window = FindWindow(event.window.windowID)) window->invalid = true;

@@ -1,0 +1,93 @@
+// The panel's keyboard table: flags follow their keys, commands act on key-down only.
+#include <gtest/gtest.h>
+
+#include "app/frame_step.h"
+#include "app/shell_state.h"
+#include "app/window_procedures.h"
+
+namespace {
+
+namespace key = platform::key;
+
+class KeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_bQuit = g_bScreenshot = 0;
+        g_nAppMode = MODE_IDLE;
+        g_nFlightPhase = PHASE_START;
+        g_fCarWindowAlpha = g_fPanelWindowAlpha = 1.0f;
+    }
+};
+
+TEST_F(KeyboardTest, EveryFlagKeySetsItsFlagAndClearsItOnRelease) {
+    struct Case {
+        unsigned code;
+        int* flag;
+    };
+    const Case cases[] = {
+        {key::Space, &g_bKeyAccelerate}, {key::Numpad5, &g_bKeyAccelerate}, {key::Add, &g_bKeyAccelerate},
+        {'B', &g_bKeyBrake},             {key::Numpad0, &g_bKeyBrake},      {key::Subtract, &g_bKeyBrake},
+        {key::Left, &g_bKeyLeft},        {key::Numpad4, &g_bKeyLeft},       {key::Right, &g_bKeyRight},
+        {key::Numpad6, &g_bKeyRight},    {key::Up, &g_bKeyUp},              {key::Numpad8, &g_bKeyUp},
+        {key::Down, &g_bKeyDown},        {key::Numpad2, &g_bKeyDown},       {key::Numpad7, &g_bKeyUpLeft},
+        {key::Numpad9, &g_bKeyUpRight},  {key::Numpad1, &g_bKeyDownLeft},   {key::Numpad3, &g_bKeyDownRight},
+        {'F', &g_bFineAdjust},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        OnKeyDown(c.code);
+        EXPECT_EQ(*c.flag, 1);
+        OnKeyUp(c.code);
+        EXPECT_EQ(*c.flag, 0);
+    }
+}
+
+TEST_F(KeyboardTest, CommandKeysActOnKeyDown) {
+    OnKeyUp(key::Escape);
+    EXPECT_EQ(g_bQuit, 0);
+    OnKeyDown(key::Escape);
+    EXPECT_EQ(g_bQuit, 1);
+
+    OnKeyDown(key::F11);
+    OnKeyUp(key::F11);
+    EXPECT_EQ(g_bScreenshot, 1);
+
+    OnKeyDown('L');
+    EXPECT_EQ(g_nFlightPhase, PHASE_FLYING_PICK);
+}
+
+TEST_F(KeyboardTest, TakeOffKeysStartFlightOnlyWhenIdle) {
+    for (unsigned code : {unsigned(key::Space), unsigned(key::Numpad5), unsigned(key::Add), unsigned(key::Up),
+                          unsigned(key::Numpad8)}) {
+        SCOPED_TRACE(code);
+        g_nAppMode = MODE_IDLE;
+        g_nFlightPhase = PHASE_FLYING;
+        OnKeyDown(code);
+        EXPECT_EQ(g_nAppMode, MODE_FLIGHT);
+        EXPECT_EQ(g_nFlightPhase, PHASE_START);
+        // While flying, the same key is only steering.
+        g_nFlightPhase = PHASE_FLYING;
+        OnKeyDown(code);
+        EXPECT_EQ(g_nFlightPhase, PHASE_FLYING);
+        OnKeyUp(code);
+    }
+}
+
+TEST_F(KeyboardTest, TwoStartsFlightInAnyModeAndParkReturnsToIdle) {
+    g_nAppMode = MODE_REVIEW;
+    OnKeyDown('2');
+    EXPECT_EQ(g_nAppMode, MODE_FLIGHT);
+    EXPECT_EQ(g_nFlightPhase, PHASE_START);
+
+    for (unsigned code : {unsigned('1'), unsigned('E')}) {
+        g_nAppMode = MODE_FLIGHT;
+        g_fCarWindowAlpha = g_fPanelWindowAlpha = 3.0f;
+        OnKeyDown(code);
+        EXPECT_EQ(g_nAppMode, MODE_IDLE);
+        EXPECT_EQ(g_fCarWindowAlpha, 255.0f);
+        EXPECT_EQ(g_fPanelWindowAlpha, 255.0f);
+        EXPECT_EQ(g_nIntroAlpha, 255);  // the panel's intro is over
+    }
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+# The two popups, the hidden device window, F11's screenshot, Esc and the Num Lock rule.
+. "$ZEPHRA_E2E_LIB"
+make_scratch
+start_private_xvfb 1024x768x24
+[ "$(numlock_state)" = off ] || fail "Num Lock should be off on a new Xvfb"
+
+cd "$SCRATCH"
+"$ZEPHRA_STAGE_DIR/zephra" 2>"$SCRATCH/stderr" &
+toy=$!
+panel=$(wait_for_window Kivo) || fail "no panel popup"
+car=$(wait_for_window Tarsel) || fail "no car popup"
+device=$(wait_for_window "Pomly Tarsel Viewer") || fail "no device window"
+
+for _ in $(seq 50); do [ "$(window_field "$panel" Height)" = 256 ] && break; sleep 0.1; done
+[ "$(window_field "$panel" Width)x$(window_field "$panel" Height)" = 384x256 ] || fail "panel is not 384 x 256"
+[ "$(window_field "$car" Width)x$(window_field "$car" Height)" = 384x384 ] || fail "car popup is not 384 x 384"
+[ "$(window_field "$panel" 'Map State')" = IsViewable ] || fail "panel is not shown"
+[ "$(window_field "$car" 'Map State')" = IsViewable ] || fail "car popup is not shown"
+[ "$(window_field "$device" 'Map State')" = IsUnMapped ] || fail "the device window was mapped"
+# Before the car is projected, its popup's corner is at (-192, -192); the panel sits at (50, 50).
+[ "$(window_field "$car" 'Absolute upper-left X'),$(window_field "$car" 'Absolute upper-left Y')" = "-192,-192" ] \
+  || fail "car popup is not at (-192, -192)"
+[ "$(window_field "$panel" 'Absolute upper-left X'),$(window_field "$panel" 'Absolute upper-left Y')" = "50,50" ] \
+  || fail "panel is not at (50, 50)"
+[ "$(numlock_state)" = on ] || fail "Num Lock is not on while the toy runs"
+
+xdotool key --window "$panel" F11
+for _ in $(seq 50); do [ -f screen.bmp ] && break; sleep 0.1; done
+[ -f screen.bmp ] || fail "F11 wrote no screen.bmp"
+sleep 0.2
+[ "$(stat -c %s screen.bmp)" = 442422 ] || fail "screen.bmp is $(stat -c %s screen.bmp) bytes"
+[ "$(head -c 2 screen.bmp)" = BM ] || fail "screen.bmp is not a bitmap"
+[ "$(od -An -tu2 -j28 -N2 screen.bmp | tr -d ' ')" = 24 ] || fail "screen.bmp is not 24-bit"
+[ "$(od -An -tu4 -j18 -N8 screen.bmp | tr -s ' ')" = " 384 384" ] || fail "screen.bmp is not 384 x 384"
+
+xdotool key --window "$panel" Escape
+wait_for_exit "$toy" 10 || fail "Esc did not end the toy"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE, stderr: $(cat "$SCRATCH/stderr")"
+[ "$(numlock_state)" = off ] || fail "Num Lock was left on"
+echo "popups: ok"

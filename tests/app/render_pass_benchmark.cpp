@@ -1,0 +1,60 @@
+// One frame's render passes on the real device, and the painting of both popups.
+#include <benchmark/benchmark.h>
+
+#include "app/device_resources.h"
+#include "app/frame_step.h"
+#include "app/shell_state.h"
+#include "app/window_procedures.h"
+#include "flight/overlay.h"
+#include "platform/framework.h"
+#include "platform/window.h"
+
+namespace {
+
+namespace framework = platform::framework;
+
+bool StartToy() {
+    static bool started = [] {
+        framework::SetDeviceCallbacks(nullptr, OnDeviceReset, nullptr, nullptr, nullptr);
+        if (Failed(framework::Init(false, false, false, false))) return false;
+        if (Failed(framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable, ModifyDeviceSettings, nullptr)))
+            return false;
+        if (Failed(CreateOverlaySurfaces(*framework::GetDevice()))) return false;
+        platform::WindowClass panel{"Kivo", PanelWindowProcedure};
+        platform::WindowClass car{"Tarsel", CarWindowProcedure, false, false};
+        g_pPanelWindow = platform::CreatePopupWindow(panel, "Kivo", 187, 50, 384, 384);
+        g_pCarWindow = platform::CreatePopupWindow(car, "Tarsel", 187, 50, 384, 384);
+        if (!g_pPanelWindow || !g_pCarWindow) return false;
+        g_vCarScreen = {400, 400, 0};
+        PlaceWindows();
+        return true;
+    }();
+    return started;
+}
+
+void Paint(platform::Window& window, const OverlaySurfaces& set) {
+    const platform::Surface& picture = *set.systemSurface;
+    platform::PaintWindow(window, picture.Pixels(), picture.Desc().width, picture.Desc().height, picture.Pitch());
+}
+
+void BM_RenderPasses(benchmark::State& state) {
+    if (!StartToy()) return state.SkipWithError("no display or device");
+    for (auto _ : state) RenderFrame();
+}
+BENCHMARK(BM_RenderPasses)->Unit(benchmark::kMicrosecond);
+
+// The car's picture changes every frame while it turns: reshape and blit both popups.
+void BM_RenderAndPaintChangedPictures(benchmark::State& state) {
+    if (!StartToy()) return state.SkipWithError("no display or device");
+    uint32_t shade = 0;
+    for (auto _ : state) {
+        RenderFrame();
+        for (OverlaySurfaces* set : {&g_carSurfaces, &g_panelSurfaces})
+            std::fill_n(set->systemSurface->Pixels() + 100 * 384, 384 * 50, 0x00203040u + (++shade & 0xFF));
+        Paint(*g_pCarWindow, g_carSurfaces);
+        Paint(*g_pPanelWindow, g_panelSurfaces);
+    }
+}
+BENCHMARK(BM_RenderAndPaintChangedPictures)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,30 @@
+# One toy per desktop: a second copy on the same display ends at once, one on another runs.
+. "$ZEPHRA_E2E_LIB"
+make_scratch
+start_private_xvfb 1024x768x24
+first_display=$DISPLAY first_xvfb=$XVFB_PID
+cd "$SCRATCH"
+
+"$ZEPHRA_STAGE_DIR/zephra" 2>/dev/null &
+first=$!
+wait_for_window Kivo >/dev/null || fail "the first copy shows no panel"
+
+"$ZEPHRA_STAGE_DIR/zephra" 2>/dev/null &
+second=$!
+wait_for_exit "$second" 5 || fail "a second copy on the same display kept running"
+[ "$EXIT_CODE" = 0 ] || fail "the second copy returned $EXIT_CODE"
+kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+
+start_private_xvfb 1024x768x24
+other_xvfb=$XVFB_PID
+"$ZEPHRA_STAGE_DIR/zephra" 2>/dev/null &
+other=$!
+wait_for_window Kivo >/dev/null || fail "a copy on another display shows no panel"
+kill -0 "$other" 2>/dev/null || fail "the copy on another display ended"
+
+kill -TERM "$other" "$first"
+wait_for_exit "$other" 10 || fail "the copy on the other display did not end on SIGTERM"
+wait_for_exit "$first" 10 || fail "the first copy did not end on SIGTERM"
+kill "$other_xvfb" 2>/dev/null || true
+XVFB_PID=$first_xvfb DISPLAY=$first_display
+echo "single instance: ok"

@@ -1,0 +1,50 @@
+# Helpers for the end-to-end tests: each test runs the staged programs on its own Xvfb.
+set -euo pipefail
+. "$ZEPHRA_SOURCE_DIR/scripts/xvfb-lib.sh"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# A scratch working folder, removed at exit together with the test's Xvfb.
+make_scratch() {
+  SCRATCH=$(mktemp -d /tmp/zephra-e2e.XXXXXX)
+  trap 'stop_private_xvfb; rm -rf "$SCRATCH"' EXIT
+}
+
+# wait_for_window TITLE [SECONDS]: prints the X window id of the first window so named.
+wait_for_window() {
+  local title=$1 seconds=${2:-20} id
+  for _ in $(seq $((seconds * 10))); do
+    id=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\":" 'index($0, t) { print $1; exit }')
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# window_field ID FIELD: a line of xwininfo, e.g. "Width", "Map State".
+window_field() {
+  xwininfo -id "$1" | awk -F: -v f="  $2" '$1 == f { gsub(/^ +/, "", $2); print $2 }'
+}
+
+numlock_state() {
+  xset q | sed -n 's/.*Num Lock: *\([a-z]*\).*/\1/p'
+}
+
+# wait_for_exit PID SECONDS: true when the process ended in time; EXIT_CODE holds its code.
+wait_for_exit() {
+  local pid=$1 seconds=$2
+  for _ in $(seq $((seconds * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      set +e
+      wait "$pid"
+      EXIT_CODE=$?
+      set -e
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
