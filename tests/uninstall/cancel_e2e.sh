@@ -1,5 +1,6 @@
-# Esc on the confirmation removes nothing and ends with exit code 2; the installation's
-# entries start the toy from its program folder, and the background covers the work area.
+# Esc on the confirmation, or no display for the background, removes nothing and ends
+# with exit code 2; the entries start the toy from its program folder, and the
+# background covers the work area.
 . "$ZEPHRA_SOURCE_DIR/tests/uninstall/e2e_lib.sh"
 
 install_zephra
@@ -16,6 +17,19 @@ grep -qxF "Exec=\"$program/zephra-uninstall\"" "$XDG_DATA_HOME/applications/Poml
 start_uninstaller "$program/zephra-uninstall"
 wait_for_window "UnInstall Saver" >/dev/null
 window_line "UnInstall Saver" | grep -q ' 1024x768+0+0 ' || fail "background does not cover the work area"
+wait_for_window "$CONFIRM" >/dev/null
+# 768 rows make bands of 3: row 384 starts band 128.
+import -window root "$scratch/screen.png"
+for probe in "0 srgb(0,0,255)" "384 srgb(0,0,127)" "767 srgb(0,0,0)"; do
+  set -- $probe
+  colour=$(convert "$scratch/screen.png" -format "%[pixel:p{5,$1}]" info:)
+  [ "$colour" = "$2" ] || fail "row $1 is $colour, expected $2"
+done
 press Escape "$CONFIRM"
+expect_exit 2
+expect_present "${places[@]}" "$program/zephra-uninstall"
+
+# Without a display there is no background window: exit code 2 and nothing removed.
+start_uninstaller env -u DISPLAY -u WAYLAND_DISPLAY "$program/zephra-uninstall"
 expect_exit 2
 expect_present "${places[@]}" "$program/zephra-uninstall"
