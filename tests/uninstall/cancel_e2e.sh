@@ -1,6 +1,6 @@
-# Esc on the confirmation, or no display for the background, removes nothing and ends
-# with exit code 2; the entries start the toy from its program folder, and the
-# background covers the work area.
+# Esc or the close box on the confirmation, or no display for the background, removes
+# nothing and ends with exit code 2; the entries start the toy from its program folder,
+# and the background covers the work area.
 . "$ZEPHRA_SOURCE_DIR/tests/uninstall/e2e_lib.sh"
 
 install_zephra
@@ -26,6 +26,12 @@ for probe in "0 srgb(0,0,255)" "384 srgb(0,0,127)" "767 srgb(0,0,0)"; do
   [ "$colour" = "$2" ] || fail "row $1 is $colour, expected $2"
 done
 press Escape "$CONFIRM"
+expect_exit 2
+expect_present "${places[@]}" "$program/zephra-uninstall"
+
+# The close box counts as Cancel.
+start_uninstaller "$program/zephra-uninstall"
+"$ZEPHRA_CLOSE_WINDOW" "$(wait_for_window "$CONFIRM")"
 expect_exit 2
 expect_present "${places[@]}" "$program/zephra-uninstall"
 
