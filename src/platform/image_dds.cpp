@@ -102,6 +102,7 @@ std::uint64_t LevelBytes(const PixelFormat& pf, std::uint32_t width, std::uint32
 std::uint8_t Scale(std::uint32_t pixel, const Channel& c, std::uint8_t absent) {
     if (c.max == 0) return absent;
     std::uint32_t v = (pixel & c.mask) >> c.shift;
+    if (c.max == 255) return static_cast<std::uint8_t>(v);
     return static_cast<std::uint8_t>((std::uint64_t(v) * 255 + c.max / 2) / c.max);
 }
 
