@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <unistd.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <memory>
@@ -72,6 +72,10 @@ void DestroyDeviceWindow() {
 
 bool OpenDeviceWindow(int width, int height) {
     State& state = Framework();
+    // Mesa's software rasteriser hands every small frame to a thread per core, which costs
+    // a desktop toy three times the processor time of drawing on this thread. A user's
+    // own setting wins.
+    setenv("LP_NUM_THREADS", "0", 0);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -291,6 +291,18 @@ bool NextPaint(Message& message) {
     return false;
 }
 
+// Reads SDL's queue, asking the X server for news at most once a millisecond: every ask
+// is a round of system calls, and the loop asks several times a frame.
+bool NextEvent(SDL_Event& event) {
+    static uint64_t lastPump = 0;
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
+    const uint64_t now = SDL_GetTicks64();
+    if (now == lastPump) return false;
+    lastPump = now;
+    SDL_PumpEvents();
+    return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
 }  // namespace
 
 Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int x, int y,
@@ -387,7 +399,7 @@ void KillWindowTimer(Window& window, unsigned id) {
 bool PeekMessage(Message& message) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
     SDL_Event event;
-    while (SDL_PollEvent(&event))
+    while (NextEvent(event))
         if (Translate(event, message)) return true;
     if (NextTimer(message) || NextPaint(message)) return true;
     for (auto& window : g_windows)
