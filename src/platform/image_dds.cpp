@@ -204,7 +204,7 @@ int FullChainLength(std::uint32_t width, std::uint32_t height) {
 
 std::optional<DdsTexture> DecodeDds(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < HEADER_BYTES || ReadWord(bytes.data()) != DDS_MAGIC) return std::nullopt;
-    std::uint32_t h[HEADER_WORDS];
+    std::uint32_t h[HEADER_WORDS] = {};
     for (int i = 0; i < HEADER_WORDS; ++i) h[i] = ReadWord(bytes.data() + 4 + 4 * i);
     if (h[H_SIZE] != 124 || h[H_PF_SIZE] != 32) return std::nullopt;
     if ((h[H_FLAGS] & DDSD_DEPTH) || (h[H_CAPS2] & DDSCAPS2_VOLUME)) return std::nullopt;
