@@ -12,13 +12,26 @@
 
 namespace sound_test {
 
+namespace {
+
+// A folder of this process's own, removed when the process ends.
+struct TemporaryFolder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("zephra_sound_" + std::to_string(getpid()));
+    TemporaryFolder() { std::filesystem::create_directories(path); }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
 std::filesystem::path UseWaveOutput(bool noDevice) {
+    static const TemporaryFolder folder;
     static const std::filesystem::path capture = [noDevice] {
-        const auto folder = std::filesystem::temp_directory_path() /
-                            ("zephra_sound_" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder);
-        const auto file = folder / "capture.wav";
-        const auto config = folder / "alsoft.conf";
+        const auto file = folder.path / "capture.wav";
+        const auto config = folder.path / "alsoft.conf";
         std::ofstream(config) << "[general]\n"
                               << (noDevice ? "drivers=none\n" : "drivers=wave\n")
                               << "period_size=256\n"

@@ -8,8 +8,6 @@
 #include <fstream>
 #include <memory>
 
-#include <unistd.h>
-
 #include "app/shell_state.h"
 #include "flight/flight_state.h"
 #include "markup/user_settings.h"
@@ -67,6 +65,14 @@ protected:
 
     ScopedWorkingFolder m_folder{ASSETS};
 };
+
+// The level of a sound file over 0.1 s from 0.02 s after position, the window the
+// captures are measured in.
+float FileRms(const char* name, double position) {
+    const auto wav = platform::ReadWavFile((ASSETS / "ZP_sound" / name).string());
+    const double from = (position + 0.02) * wav->sampleRate;
+    return Rms(wav->samples, size_t(from), size_t(from + 0.1 * wav->sampleRate));
+}
 
 double FileFundamental(const char* name, double expected) {
     const auto wav = platform::ReadWavFile((ASSETS / "ZP_sound" / name).string());
@@ -168,46 +174,47 @@ TEST_F(SoundOutput, LoopingSoundsKeepGoingAndSingleOnesEnd) {
 
 TEST_F(SoundOutput, PlayingAPlayingSoundRestartsItFromTheBeginning) {
     // The spool-down is loudest at its start, so a restart shows as a return to that level.
+    ASSERT_LT(FileRms("engine_stop.wav", 0.6), 0.6f * FileRms("engine_stop.wav", 0.0));
     Session session;
     CSoundEffects& effects = session.Effects();
     effects.Update(false);
     effects.Play(SoundId::EngineStop);
     const double started = session.Now();
-    Wait(0.5);
+    Wait(0.6);
     const double replayed = session.Now();
     effects.Play(SoundId::EngineStop);
-    Wait(0.25);
+    Wait(0.2);
     const Capture capture = session.Close();
-    const float opening = capture.Rms(started + 0.05, started + 0.15);
-    const float beforeReplay = capture.Rms(replayed - 0.15, replayed - 0.05);
-    const float afterReplay = capture.Rms(replayed + 0.05, replayed + 0.15);
-    ASSERT_LT(beforeReplay, 0.8f * opening);
-    EXPECT_NEAR(afterReplay / opening, 1.0, 0.15);
+    const float opening = capture.Rms(started + 0.02, started + 0.12);
+    EXPECT_LT(capture.Rms(replayed - 0.1, replayed - 0.02), 0.7f * opening);
+    EXPECT_NEAR(capture.Rms(replayed + 0.02, replayed + 0.12) / opening, 1.0, 0.15);
 }
 
 TEST_F(SoundOutput, StopHaltsAndLeavesThePositionForAResume) {
-    // Through the manager, whose buffers resume where they stopped unless rewound.
+    // Through the manager, whose buffers resume where they stopped unless rewound. The
+    // level after resuming is compared with the file's own level at the place it should
+    // resume from, scaled by the output's gain as measured at the opening.
     const struct {
         const char* name;
         bool rewind;
     } cases[] = {{"resumed", false}, {"rewound", true}};
-    const std::string path = (ASSETS / "ZP_sound" / "engine_stop.wav").string();
+    const char* const file = "engine_stop.wav";
     for (const auto& c : cases) {
         const Clock::time_point opened = Clock::now();
         auto manager = std::make_unique<platform::SoundManager>();
         ASSERT_TRUE(manager->Initialize());
         ASSERT_TRUE(manager->SetPrimaryBufferFormat(1, 22050, 16));
-        std::unique_ptr<platform::Sound> sound = manager->Create(path, 1);
+        std::unique_ptr<platform::Sound> sound = manager->Create((ASSETS / "ZP_sound" / file).string(), 1);
         ASSERT_NE(sound, nullptr);
         ASSERT_EQ(sound->GetBuffer(1), nullptr);
         platform::SoundBuffer& buffer = *sound->GetBuffer(0);
         buffer.Play(false);
         const double started = SecondsSince(opened);
-        Wait(0.5);
+        Wait(0.6);
         buffer.Stop();
         const double stopped = SecondsSince(opened);
         EXPECT_FALSE(sound->IsSoundPlaying()) << c.name;
-        Wait(0.2);
+        Wait(0.15);
         if (c.rewind) sound->Reset();
         buffer.Play(false);
         const double resumed = SecondsSince(opened);
@@ -216,17 +223,12 @@ TEST_F(SoundOutput, StopHaltsAndLeavesThePositionForAResume) {
         sound.reset();
         manager.reset();
         const Capture capture = ReadCapture(UseWaveOutput(), closedAt);
-        const float opening = capture.Rms(started + 0.02, started + 0.1);
-        const float paused = capture.Rms(stopped + 0.04, resumed - 0.02);
-        const float before = capture.Rms(stopped - 0.1, stopped - 0.02);
-        const float after = capture.Rms(resumed + 0.04, resumed + 0.12);
-        EXPECT_LT(paused, SILENT) << c.name;
-        if (c.rewind) {
-            EXPECT_NEAR(after / opening, 1.0, 0.15) << c.name;
-        } else {
-            EXPECT_NEAR(after / before, 1.0, 0.2) << c.name;
-            EXPECT_LT(after, 0.8f * opening) << c.name;
-        }
+
+        const double gain = capture.Rms(started + 0.02, started + 0.12) / FileRms(file, 0.0);
+        const double position = c.rewind ? 0.0 : stopped - started;
+        EXPECT_LT(capture.Rms(stopped + 0.03, resumed - 0.02), SILENT) << c.name;
+        EXPECT_NEAR(capture.Rms(resumed + 0.02, resumed + 0.12) / (gain * FileRms(file, position)), 1.0, 0.15)
+            << c.name;
     }
 }
 
@@ -235,7 +237,7 @@ class BrokenSounds : public SoundOutput {
 protected:
     void SetUp() override {
         SoundOutput::SetUp();
-        m_root = std::filesystem::temp_directory_path() / ("zephra_broken_" + std::to_string(getpid()));
+        m_root = UseWaveOutput().parent_path() / "broken";
         const auto folder = m_root / "ZP_sound";
         std::filesystem::create_directories(folder);
         Truncate("engine_loop.wav", folder, 0.5);   // half of its samples are gone
@@ -243,11 +245,6 @@ protected:
         Truncate("Door_Open_Bell.wav", folder, 0.9);
         std::ofstream(folder / "activator.wav") << "not a sound";
         m_brokenFolder = std::make_unique<ScopedWorkingFolder>(m_root);
-    }
-
-    void TearDown() override {
-        m_brokenFolder.reset();
-        std::filesystem::remove_all(m_root);
     }
 
     static void Truncate(const char* name, const std::filesystem::path& folder, double keep) {
@@ -275,7 +272,7 @@ TEST_F(BrokenSounds, MissingAndBrokenFilesStaySilentAndHarmless) {
 }
 
 TEST(WavFile, ReadsCompleteFilesAndRefusesCutOnes) {
-    const auto folder = std::filesystem::temp_directory_path() / ("zephra_wav_" + std::to_string(getpid()));
+    const auto folder = UseWaveOutput().parent_path() / "cut";
     std::filesystem::create_directories(folder);
     const auto source = ASSETS / "ZP_sound" / "activator.wav";
     const auto size = std::filesystem::file_size(source);
@@ -299,7 +296,6 @@ TEST(WavFile, ReadsCompleteFilesAndRefusesCutOnes) {
         }
     }
     EXPECT_FALSE(platform::ReadWavFile((folder / "missing.wav").string()));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

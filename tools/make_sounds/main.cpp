@@ -38,19 +38,28 @@ struct Partial {
     double brightness;  // how much faster than the engine speed it fades when spooling down
 };
 
-// The rotor hum with a slow 2 Hz beat from its detuned twin, and the turbine whine.
+// The rotor hum with a slow 2 Hz beat from its detuned twin, and the turbine whine. Each
+// partial starts at a zero of its sine, and the signs are chosen so that their slopes
+// cancel as well: the loop then sets in from silence without a click.
 const Partial ENGINE_PARTIALS[] = {
-    {120, 0.150, 0.0}, {122, 0.050, 0.0}, {240, 0.070, 0.5}, {360, 0.030, 1.0},
-    {660, 0.040, 1.5}, {1320, 0.045, 2.0}, {1322, 0.015, 2.0}, {2640, 0.012, 3.0},
+    {120, -0.150, 0.0}, {122, 0.050, 0.0}, {240, -0.070, 0.5}, {360, 0.030, 1.0},
+    {660, 0.040, 1.5},  {1320, -0.045, 2.0}, {1322, 0.015, 2.0}, {2640, 0.012, 3.0},
 };
 constexpr double WHINE_TREMOLO = 6.0;  // Hz, a multiple of 2 as well
 
 // Air: every multiple of 2 Hz between 200 and 4000 Hz with a random sign and a gentle
-// band around 900 Hz, so that it is noise that repeats exactly every half second.
+// band around 900 Hz, so that it is noise that repeats exactly every half second. A few
+// signs are then turned over until the slopes at the start cancel, as for the hum.
 struct AirPartial {
     double frequency;
     double amplitude;
 };
+
+double Slope(const std::vector<AirPartial>& air) {
+    double slope = 0.0;
+    for (const AirPartial& p : air) slope += p.amplitude * p.frequency;
+    return slope;
+}
 
 std::vector<AirPartial> MakeAir() {
     std::mt19937 random(20240611);
@@ -60,6 +69,17 @@ std::vector<AirPartial> MakeAir() {
         const double octaves = std::log2(f / 900.0);
         const double level = 0.0016 * std::exp(-octaves * octaves / 1.2);
         air.push_back({double(f), sign(random) ? level : -level});
+    }
+    for (int flips = 0; flips < 32 && std::fabs(Slope(air)) > 0.01; ++flips) {
+        const double slope = Slope(air);
+        AirPartial* best = &air.front();
+        for (AirPartial& p : air) {
+            if (std::fabs(slope - 2.0 * p.amplitude * p.frequency) <
+                std::fabs(slope - 2.0 * best->amplitude * best->frequency)) {
+                best = &p;
+            }
+        }
+        best->amplitude = -best->amplitude;
     }
     return air;
 }
@@ -108,16 +128,17 @@ Samples EngineLoop(const std::vector<AirPartial>& air) {
     return out;
 }
 
-// Spools up from a quarter speed, reaches full speed at 1.25 s, and fades out after 1.4 s
-// when the loop takes over.
+// Spools up from a quarter speed and reaches full speed at 1.25 s. The loop comes in at
+// 1.4 s, a frame or two later or sooner: the start softens just before and fades out
+// under it, so the handover neither swells nor leaves a gap.
 Samples EngineStart(const std::vector<AirPartial>& air) {
     Engine engine(air);
-    Samples out(Frames(1.56));
+    Samples out(Frames(1.52));
     for (size_t n = 0; n < out.size(); ++n) {
         const double t = double(n) / RATE;
         const double x = std::min(t / 1.25, 1.0);
         const double speed = 1.0 - 0.75 * std::pow(1.0 - x, 2.2);
-        const double level = 0.85 * Ramp(t, 0.0, 0.9) * (1.0 - Ramp(t, 1.4, 0.15));
+        const double level = 0.85 * Ramp(t, 0.0, 0.9) * (1.0 - Ramp(t, 1.34, 0.18));
         out[n] = level * engine.Next(speed);
     }
     return out;
