@@ -1,6 +1,7 @@
 #include "models/mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 namespace models {
@@ -208,19 +209,22 @@ std::vector<std::uint32_t> GenerateAdjacency(const Mesh& mesh) {
 }
 
 void ComputeNormals(Mesh& mesh) {
+    // Each face counts with its angle at the corner, so a surface's normals do not
+    // depend on how its polygons were cut into triangles.
     std::vector<Vector3> sums(mesh.vertices.size());
     for (std::size_t i = 0; i < mesh.indices.size(); i += 3) {
-        const Vector3& p0 = mesh.vertices[mesh.indices[i]].position;
-        const Vector3& p1 = mesh.vertices[mesh.indices[i + 1]].position;
-        const Vector3& p2 = mesh.vertices[mesh.indices[i + 2]].position;
-        Vector3 n = Cross(p1 - p0, p2 - p0);
+        Vector3 p[3];
+        for (int k = 0; k < 3; ++k) p[k] = mesh.vertices[mesh.indices[i + k]].position;
+        Vector3 n = platform::Normalize(Cross(p[1] - p[0], p[2] - p[0]));
         for (int k = 0; k < 3; ++k) {
-            sums[mesh.pointReps[mesh.indices[i + k]]] += n;
+            Vector3 a = platform::Normalize(p[(k + 1) % 3] - p[k]);
+            Vector3 b = platform::Normalize(p[(k + 2) % 3] - p[k]);
+            float angle = std::acos(std::clamp(Dot(a, b), -1.0f, 1.0f));
+            sums[mesh.pointReps[mesh.indices[i + k]]] += n * angle;
         }
     }
-    for (std::size_t v = 0; v < mesh.vertices.size(); ++v) {
+    for (std::size_t v = 0; v < mesh.vertices.size(); ++v)
         mesh.vertices[v].normal = platform::Normalize(sums[mesh.pointReps[v]]);
-    }
     mesh.bHasNormals = true;
 }
 

@@ -75,7 +75,7 @@ std::optional<BuiltMesh> BuildMesh(const SourceMesh& source);
 // NO_ADJACENT_FACE. Edges are matched through the point representatives.
 std::vector<std::uint32_t> GenerateAdjacency(const Mesh& mesh);
 
-// Vertex normals as the normalised, area-weighted sum of the normals of the faces
+// Vertex normals as the normalised, angle-weighted sum of the normals of the faces
 // around each point (vertices of one point share through pointReps), for a mesh
 // whose source had none. Front faces wind clockwise in the left-handed world.
 void ComputeNormals(Mesh& mesh);
