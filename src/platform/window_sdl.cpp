@@ -13,9 +13,11 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/numlock.h"
@@ -424,9 +426,14 @@ void WaitMessage(double seconds) {
         for (auto& timer : window->timers)
             wait = std::min(wait, timer.due > now ? (timer.due - now) / 1000.0 : 0.0);
     }
+    if (wait <= 0) return;
     const int milliseconds = int(wait * 1000.0);
-    if (milliseconds <= 0) return;
-    SDL_WaitEventTimeout(nullptr, milliseconds);
+    if (milliseconds > 0) {
+        SDL_WaitEventTimeout(nullptr, milliseconds);
+        return;
+    }
+    // SDL waits in whole milliseconds; the last fraction is slept, not spun.
+    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
 Point GetCursorPosition() {
