@@ -2,6 +2,8 @@
 
 #include "app/frame_step.h"
 #include "app/shell_state.h"
+#include "flight/flight_state.h"
+#include "sound/sound_effects.h"
 
 void StartFlight() {
     g_nAppMode = MODE_FLIGHT;
@@ -9,6 +11,13 @@ void StartFlight() {
 }
 
 void Park() {
+    if (g_bEngineOn) {
+        if (g_pSoundEffects) {
+            g_pSoundEffects->Stop(SoundId::EngineLoop);
+            g_pSoundEffects->Play(SoundId::EngineStop);
+        }
+        g_bEngineOn = 0;
+    }
     g_fIntroTime = 15.5f;
     FinishIntro();
     g_fPanelWindowAlpha = g_fCarWindowAlpha = 255.0f;

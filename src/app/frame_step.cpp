@@ -8,6 +8,7 @@
 #include "flight/overlay.h"
 #include "platform/framework.h"
 #include "platform/window.h"
+#include "sound/sound_effects.h"
 
 namespace {
 
@@ -100,7 +101,11 @@ void FrameStep() {
     if (g_pCarWindow) platform::InvalidateWindow(*g_pCarWindow);
 }
 
-void UpdateFrame() { PlaceWindows(); }
+void UpdateFrame() {
+    // The panel's sound button does not exist yet: it reads as unchecked.
+    if (g_pSoundEffects) g_pSoundEffects->Update(false);
+    PlaceWindows();
+}
 
 void RenderFrame() {
     platform::Device* device = platform::framework::GetDevice();

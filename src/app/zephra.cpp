@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "app/device_resources.h"
@@ -13,6 +14,7 @@
 #include "platform/instance_lock.h"
 #include "platform/numlock.h"
 #include "platform/window.h"
+#include "sound/sound_effects.h"
 
 namespace {
 
@@ -58,6 +60,7 @@ void RunMessageLoop() {
 
 int Shutdown() {
     if (g_bSwitchedNumLockOn) platform::PressNumLock();
+    g_pSoundEffects.reset();
     ReleaseOverlaySurfaces();
     return framework::GetExitCode();
 }
@@ -85,6 +88,7 @@ int RunZephra() {
     if (!g_pCarWindow) return 0;
     PlaceWindows();
     g_mWorld = platform::Matrix{};
+    g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
 
     SwitchNumLockOn();
     RunMessageLoop();

@@ -59,3 +59,6 @@ private:
     int m_nMasterVolume = 0;
     EnginePitch m_enginePitch;
 };
+
+// The toy's one sound-effects object: start-up creates it once the car window exists.
+inline std::unique_ptr<CSoundEffects> g_pSoundEffects;

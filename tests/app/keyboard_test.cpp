@@ -3,6 +3,7 @@
 
 #include "app/frame_step.h"
 #include "app/shell_state.h"
+#include "flight/flight_state.h"
 #include "app/window_procedures.h"
 
 namespace {
@@ -81,12 +82,14 @@ TEST_F(KeyboardTest, TwoStartsFlightInAnyModeAndParkReturnsToIdle) {
 
     for (unsigned code : {unsigned('1'), unsigned('E')}) {
         g_nAppMode = MODE_FLIGHT;
+        g_bEngineOn = 1;
         g_fCarWindowAlpha = g_fPanelWindowAlpha = 3.0f;
         OnKeyDown(code);
         EXPECT_EQ(g_nAppMode, MODE_IDLE);
         EXPECT_EQ(g_fCarWindowAlpha, 255.0f);
         EXPECT_EQ(g_fPanelWindowAlpha, 255.0f);
         EXPECT_EQ(g_nIntroAlpha, 255);  // the panel's intro is over
+        EXPECT_EQ(g_bEngineOn, 0);
     }
 }
 
