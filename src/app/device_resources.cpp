@@ -49,6 +49,7 @@ bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings, const p
     if (firstCall) {
         firstCall = false;
         if (!settings.hardware) platform::framework::ShowReferenceRasterizerWarning();
+        InitScreenMetrics();
     }
     return true;
 }

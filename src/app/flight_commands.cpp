@@ -3,6 +3,7 @@
 #include "app/frame_step.h"
 #include "app/shell_state.h"
 #include "flight/flight_state.h"
+#include "flight/idle_car.h"
 #include "sound/sound_effects.h"
 
 void StartFlight() {
@@ -21,5 +22,6 @@ void Park() {
     g_fIntroTime = 15.5f;
     FinishIntro();
     g_fPanelWindowAlpha = g_fCarWindowAlpha = 255.0f;
+    g_bAutoSpin = 1;
     g_nAppMode = MODE_IDLE;
 }

@@ -5,7 +5,9 @@
 #include "app/device_resources.h"
 #include "app/screenshot.h"
 #include "app/shell_state.h"
+#include "flight/idle_car.h"
 #include "flight/overlay.h"
+#include "models/model.h"
 #include "platform/framework.h"
 #include "platform/window.h"
 #include "sound/sound_effects.h"
@@ -45,6 +47,15 @@ void SetLights(platform::Device& device) {
         device.SetLight(i, light);
         device.LightEnable(i, true);
     }
+}
+
+// The compass: the car's heading in the ground plane, in turns.
+void UpdateHeading() {
+    if (!g_pCarModel || !g_pCarModel->m_pRoot) return;
+    const platform::Matrix& R = g_pCarModel->m_pRoot->TransformationMatrix;
+    const platform::Vector3 F = platform::SafeNormalize(R.m[2][0], 0, R.m[2][2]);
+    g_fHeading = float(std::acos(F.z) / (2 * platform::PI));
+    if (!(F.x > 0)) g_fHeading = -g_fHeading;
 }
 
 void AgeClickState() {
@@ -102,8 +113,28 @@ void FrameStep() {
 }
 
 void UpdateFrame() {
+    UpdateHeading();
     // The panel's sound button does not exist yet: it reads as unchecked.
     if (g_pSoundEffects) g_pSoundEffects->Update(false);
+    switch (g_nAppMode) {
+    case MODE_IDLE:
+        FadeIn();
+        DragPanel();
+        UpdateCarAndCamera();
+        break;
+    case MODE_FLIGHT:
+        FadeIn();
+        g_bAutoSpin = 0;
+        DragPanel();
+        UpdateCarAndCamera();
+        break;
+    case MODE_EDIT:
+    case MODE_REVIEW:
+        DragPanel();
+        UpdateCarAndCamera();
+        break;
+    default: break;
+    }
     PlaceWindows();
 }
 

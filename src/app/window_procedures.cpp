@@ -3,6 +3,7 @@
 #include "app/device_resources.h"
 #include "app/flight_commands.h"
 #include "app/shell_state.h"
+#include "flight/idle_car.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ long CarWindowProcedure(platform::Window& window, const platform::Message& messa
     case MessageType::MiddleButtonUp: g_bMiddleDrag = 0; break;
     default: break;
     }
+    TrackballMessage(window, message);
     return platform::DefaultWindowProcedure(window, message);
 }
 

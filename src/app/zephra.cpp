@@ -9,6 +9,7 @@
 #include "app/frame_step.h"
 #include "app/shell_state.h"
 #include "app/window_procedures.h"
+#include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "platform/framework.h"
 #include "platform/instance_lock.h"
@@ -89,6 +90,8 @@ int RunZephra() {
     PlaceWindows();
     g_mWorld = platform::Matrix{};
     g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
+    ResetTrackball();
+    AimCamera();
 
     SwitchNumLockOn();
     RunMessageLoop();

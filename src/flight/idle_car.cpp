@@ -1,0 +1,168 @@
+#include "flight/idle_car.h"
+
+#include <cmath>
+
+#include "app/shell_state.h"
+#include "flight/flight_state.h"
+#include "flight/overlay.h"
+
+namespace {
+
+using platform::Matrix;
+using platform::Quaternion;
+using platform::Vector3;
+
+bool g_bFadeLatch = false;
+bool g_bDragFirst = true;
+Vector3 g_vLastDragPoint;
+Matrix g_mLastDragRotation;
+Quaternion g_qInertia;
+bool g_bInertiaLatch = false;
+Matrix g_mTurntable;
+
+void UpdateIdlePosition() {
+    if (g_bMiddleDrag) {
+        MoveWithCursor(g_bDragFirst);
+        g_bDragFirst = false;
+    } else {
+        g_vLastDragPoint = g_vCarPosition;
+        g_bDragFirst = true;
+    }
+    g_vCarPosition = platform::SmoothApproach(g_vCarPosition, g_vCarTarget, 1.0f, g_fElapsed);
+}
+
+Matrix RotationWithUnitAxes(Quaternion q) {
+    Matrix m = platform::MatrixRotationQuaternion(q);
+    for (int row = 0; row < 3; ++row) {
+        const Vector3 axis = platform::SafeNormalize(m.m[row][0], m.m[row][1], m.m[row][2]);
+        m.m[row][0] = axis.x;
+        m.m[row][1] = axis.y;
+        m.m[row][2] = axis.z;
+    }
+    return m;
+}
+
+void UpdateIdleRotation(Matrix& R) {
+    if (g_bTrackballDrag) {
+        g_bInertiaLatch = false;
+        const Matrix M = platform::MatrixRotationQuaternion(g_trackball.now);
+        g_mLastDragRotation = M;
+        R = R * M;
+        return;
+    }
+    if (!g_bInertiaLatch) {
+        g_qInertia = platform::QuaternionRotationMatrix(g_mLastDragRotation);
+        g_bInertiaLatch = true;
+    }
+    if (g_bAutoSpin) {
+        g_mTurntable = platform::MatrixRotationY(0.8f * g_fElapsed) * g_mTurntable;
+        const Quaternion q = platform::QuaternionSlerp(platform::QuaternionRotationMatrix(R),
+                                                       platform::QuaternionRotationMatrix(g_mTurntable), g_fElapsed);
+        R = RotationWithUnitAxes(q);
+    } else {
+        g_qInertia = platform::QuaternionSlerp(g_qInertia, Quaternion{}, g_fElapsed);
+        R = R * platform::MatrixRotationQuaternion(g_qInertia);
+    }
+}
+
+}  // namespace
+
+void FadeIn() {
+    if (!g_bFadeIn) return;
+    if (g_fCarWindowAlpha < 255 && g_bFadeLatch) g_fCarWindowAlpha *= 1.2f;
+    if (g_fCarWindowAlpha > 255) {
+        g_fCarWindowAlpha = 255;
+        g_bFadeIn = 0;
+    }
+    g_fPanelWindowAlpha *= 1.3f;
+    if (g_fPanelWindowAlpha > 1) g_bFadeLatch = true;
+    if (g_fPanelWindowAlpha > 255) g_fPanelWindowAlpha = 255;
+}
+
+Vector3 ScreenToBall(float x, float y) {
+    const float r = g_trackball.radius;
+    const float a = -(x - g_vCarScreen.x) / (r * g_nScreenWidth * 0.5f);
+    const float b = (y - g_vCarScreen.y) / (r * g_nScreenHeight * 0.5f);
+    const float lengthSq = a * a + b * b;
+    if (lengthSq > 1) {
+        const float length = std::sqrt(lengthSq);
+        return {a / length, b / length, 0};
+    }
+    return {a, b, std::sqrt(1 - lengthSq)};
+}
+
+Quaternion RotationBetweenBallPoints(Vector3 f, Vector3 t) {
+    return {f.y * t.z - f.z * t.y, f.z * t.x - f.x * t.z, f.x * t.y - f.y * t.x, platform::Dot(f, t)};
+}
+
+void TrackballMessage(platform::Window& window, const platform::Message& message) {
+    using platform::MessageType;
+    if (g_bSliderDrag) {
+        platform::ReleaseMouse();
+        g_trackball.dragging = false;
+        return;
+    }
+    switch (message.type) {
+    case MessageType::LeftButtonDown:
+    case MessageType::LeftButtonDoubleClick: {
+        g_bTrackballDrag = 1;
+        platform::CaptureMouse(window);
+        const platform::Point cursor = platform::GetCursorPosition();
+        g_trackball.now = Quaternion{};
+        g_trackball.dragging = true;
+        g_trackball.from = ScreenToBall(float(cursor.x), float(cursor.y));
+        break;
+    }
+    case MessageType::LeftButtonUp:
+        g_bTrackballDrag = 0;
+        platform::ReleaseMouse();
+        g_trackball.dragging = false;
+        break;
+    case MessageType::MiddleButtonDown:
+    case MessageType::MiddleButtonDoubleClick: platform::CaptureMouse(window); break;
+    case MessageType::MiddleButtonUp: platform::ReleaseMouse(); break;
+    default: break;
+    }
+}
+
+void ResetTrackball() {
+    g_trackball.now = Quaternion{};
+    g_trackball.dragging = false;
+    g_trackball.radius = 0.85f;
+}
+
+void TrackballDragUpdate() {
+    if (!g_bTrackballDrag) return;
+    g_bAutoSpin = 0;
+    const platform::Point cursor = platform::GetCursorPosition();
+    const Vector3 to = ScreenToBall(float(cursor.x), float(cursor.y));
+    g_trackball.now = RotationBetweenBallPoints(g_trackball.from, to);
+    g_trackball.from = to;
+}
+
+void ResetIdleRotations() {
+    g_mLastDragRotation = Matrix{};
+    g_qInertia = Quaternion{};
+    g_mTurntable = Matrix{};
+}
+
+void UpdateIdleCar(Matrix& R) {
+    UpdateIdlePosition();
+    UpdateIdleRotation(R);
+}
+
+void MoveWithCursor(bool first) {
+    const platform::Point cursor = platform::GetCursorPosition();
+    const float half = g_nScreenWidth * 0.5f;
+    const float d = g_vCarPosition.z - g_vEye.z;
+    const float nx = (cursor.x - half) / half;
+    const float ny = -(cursor.y - half) / half;
+    const float wx = nx * d / g_fNearPlane;
+    const float wy = ny * d / g_fNearPlane;
+    if (!first) {
+        g_vCarPosition.x += wx - g_vLastDragPoint.x;
+        g_vCarPosition.y += wy - g_vLastDragPoint.y;
+    }
+    g_vLastDragPoint = {wx, wy, g_vCarPosition.z};
+    g_vCarTarget = g_vCarPosition;
+}

@@ -1,0 +1,41 @@
+// The parked car: the fade-in of both popups, the trackball under the left button with
+// its inertia, the turntable, and the middle-button move with the glide to the target.
+#pragma once
+
+#include "platform/maths.h"
+#include "platform/window.h"
+
+inline int g_bFadeIn = 1;
+inline int g_bAutoSpin = 1;  // the turntable runs
+inline platform::Vector3 g_vCarTarget{0.0f, 20.0f, 3.0f};
+inline int g_bTrackballDrag = 0;
+inline int g_bSliderDrag = 0;  // a panel slider is being dragged
+
+// A virtual sphere centred on the car's screen position and sized by the whole screen.
+struct Trackball {
+    platform::Vector3 from;
+    platform::Quaternion now;  // this frame's rotation only
+    bool dragging = false;
+    float radius = 0.85f;
+};
+
+inline Trackball g_trackball;
+
+void FadeIn();
+
+platform::Vector3 ScreenToBall(float x, float y);
+// The rotation that turns ball point f towards ball point t.
+platform::Quaternion RotationBetweenBallPoints(platform::Vector3 f, platform::Vector3 t);
+
+// Sees every message of the car popup.
+void TrackballMessage(platform::Window& window, const platform::Message& message);
+void ResetTrackball();
+// Every frame, in every mode: the rotation of this frame's drag.
+void TrackballDragUpdate();
+
+// Forgets the drag, inertia and turntable rotations, as at the first frame.
+void ResetIdleRotations();
+// The parked car's position, then its rotation into its local matrix R.
+void UpdateIdleCar(platform::Matrix& R);
+// Moves the car with the cursor in the plane of its depth; no step on the first frame.
+void MoveWithCursor(bool first);

@@ -1,0 +1,156 @@
+// The parked car: fade-in, the trackball and its inertia, and the middle-button move,
+// driven through the real cursor of the test display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "app/shell_state.h"
+#include "flight/flight_state.h"
+#include "flight/idle_car.h"
+#include "flight/overlay.h"
+#include "platform/sdl_video.h"
+#include "platform/window.h"
+
+namespace {
+
+using platform::Matrix;
+using platform::Vector3;
+
+TEST(FadeIn, ThePanelIsOpaqueInFrame22AndTheCarInFrame32) {
+    g_bFadeIn = 1;
+    g_fCarWindowAlpha = g_fPanelWindowAlpha = 1.0f;
+    int panelFrame = 0, carFrame = 0;
+    for (int frame = 1; frame <= 40 && g_bFadeIn; ++frame) {
+        FadeIn();
+        if (!panelFrame && g_fPanelWindowAlpha == 255) panelFrame = frame;
+        if (!carFrame && g_fCarWindowAlpha == 255) carFrame = frame;
+    }
+    EXPECT_EQ(panelFrame, 22);
+    EXPECT_EQ(carFrame, 32);
+    EXPECT_EQ(g_bFadeIn, 0);
+}
+
+TEST(ScreenToBall, InsideTheBallPointsLiftOffTheScreenAndOutsideTheyLieOnTheRim) {
+    SetScreenMetrics(1024, 768);
+    g_vCarScreen = {512, 384, 0};
+    ResetTrackball();
+    const Vector3 centre = ScreenToBall(512, 384);
+    EXPECT_FLOAT_EQ(centre.z, 1);
+    const Vector3 inside = ScreenToBall(512 - 0.85f * 512 * 0.6f, 384);
+    EXPECT_NEAR(inside.x, 0.6, 1e-5);  // x is mirrored: left of the car is positive
+    EXPECT_NEAR(inside.z, 0.8, 1e-5);
+    const Vector3 outside = ScreenToBall(512, 384 + 0.85f * 384 * 3);
+    EXPECT_NEAR(outside.y, 1, 1e-6);
+    EXPECT_EQ(outside.z, 0);
+}
+
+class TrackballTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(platform::StartVideo());
+        platform::WindowClass windowClass{"Tarsel", nullptr, false, false};
+        s_window = platform::CreatePopupWindow(windowClass, "Tarsel", 0, 0, 64, 64);
+        ASSERT_NE(s_window, nullptr);
+    }
+    void SetUp() override {
+        SetScreenMetrics(1024, 768);
+        g_vCarScreen = {512, 384, 0};
+        g_vCarPosition = g_vCarTarget = {0, 20, 3};
+        g_bAutoSpin = 1;
+        g_bTrackballDrag = g_bMiddleDrag = g_bSliderDrag = 0;
+        g_fElapsed = 1.0f / 60;
+        ResetTrackball();
+        ResetIdleRotations();
+        R = Matrix{};
+        MoveCursor(512, 384);
+    }
+    void MoveCursor(int x, int y) {
+        platform::SetCursorPosition({x, y});
+        // The warp is asynchronous; wait until the server reports it.
+        for (int i = 0; i < 200; ++i) {
+            const platform::Point p = platform::GetCursorPosition();
+            if (p.x == x && p.y == y) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        FAIL() << "the cursor did not move";
+    }
+    void Press(platform::MessageType type) {
+        platform::Message message;
+        message.type = type;
+        TrackballMessage(*s_window, message);
+    }
+    void Frame() {
+        TrackballDragUpdate();
+        UpdateIdleCar(R);
+    }
+    // The angle between the car's forward axis in two local matrices.
+    static float ForwardAngle(const Matrix& a, const Matrix& b) {
+        const Vector3 fa{a.m[2][0], a.m[2][1], a.m[2][2]}, fb{b.m[2][0], b.m[2][1], b.m[2][2]};
+        return std::acos(std::fmin(1.0f, platform::Dot(platform::Normalize(fa), platform::Normalize(fb))));
+    }
+    static inline platform::Window* s_window = nullptr;
+    Matrix R;
+};
+
+TEST_F(TrackballTest, ADragThatStopsBeforeReleaseLeavesTheCarStill) {
+    Press(platform::MessageType::LeftButtonDown);
+    for (int x = 520; x <= 600; x += 20) {
+        MoveCursor(x, 384);
+        Frame();
+    }
+    EXPECT_EQ(g_bAutoSpin, 0);
+    EXPECT_GT(ForwardAngle(R, Matrix{}), 0.1f);
+    Frame();  // the mouse rests: this frame's rotation is none
+    Press(platform::MessageType::LeftButtonUp);
+    const Matrix released = R;
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_LT(ForwardAngle(R, released), 1e-3f);
+}
+
+TEST_F(TrackballTest, ADragReleasedWhileMovingKeepsTurningAndSlows) {
+    Press(platform::MessageType::LeftButtonDown);
+    for (int x = 520; x <= 600; x += 20) {
+        MoveCursor(x, 384);
+        Frame();
+    }
+    Press(platform::MessageType::LeftButtonUp);
+    Matrix previous = R;
+    float lastStep = 1;
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+        const float step = ForwardAngle(R, previous);
+        EXPECT_GT(step, 0) << i;
+        EXPECT_LT(step, lastStep) << i;
+        lastStep = step;
+        previous = R;
+    }
+}
+
+TEST_F(TrackballTest, ASliderDragKeepsTheTrackballOut) {
+    g_bSliderDrag = 1;
+    Press(platform::MessageType::LeftButtonDown);
+    EXPECT_EQ(g_bTrackballDrag, 0);
+}
+
+TEST_F(TrackballTest, TheMiddleButtonFollowsTheCursorAfterItsFirstFrame) {
+    g_bMiddleDrag = 1;
+    MoveCursor(300, 200);
+    Frame();
+    EXPECT_FLOAT_EQ(g_vCarPosition.x, 0);
+    EXPECT_FLOAT_EQ(g_vCarPosition.y, 20);
+    MoveCursor(320, 190);
+    Frame();
+    // 20 pixels of a 512-pixel half width, at the car's distance from the eye over the near plane.
+    const float d = 3 - g_vEye.z;
+    EXPECT_NEAR(g_vCarPosition.x, 20.0f / 512 * d / 3, 1e-3);
+    EXPECT_NEAR(g_vCarPosition.y, 20 + 10.0f / 512 * d / 3, 1e-3);
+    g_bMiddleDrag = 0;
+    const Vector3 dropped = g_vCarPosition;
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_NEAR(g_vCarPosition.x, dropped.x, 1e-4);  // it stays where it was let go
+    EXPECT_NEAR(g_vCarPosition.y, dropped.y, 1e-4);
+}
+
+}  // namespace
