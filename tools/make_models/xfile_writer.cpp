@@ -19,11 +19,16 @@ public:
         text += '\n';
     }
 
-    // Shortest text that keeps `digits` significant digits; matrices keep more.
-    static std::string Num(float v, int digits = 5) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.*g", digits, std::fabs(v) < 1e-6f ? 0.0f : v);
-        return buf;
+    // Fixed-point text with `decimals` places, trailing zeros dropped but always with
+    // a decimal point: some readers take "1,0" in a list for the number 1.0.
+    static std::string Num(float v, int decimals = 5) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+        std::string text = buf;
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text += '0';
+        if (text == "-0.0") text = "0.0";
+        return text;
     }
 
     void Frame(const make_models::Frame& frame, const make_models::Frame* parent, int d) {
@@ -33,7 +38,7 @@ public:
         std::string row;
         for (int r = 0; r < 4; ++r) {
             for (int c = 0; c < 4; ++c) {
-                row += Num(m.m[r][c], 8);
+                row += Num(m.m[r][c], 7);
                 row += (r == 3 && c == 3) ? ";;" : ",";
             }
         }
