@@ -458,7 +458,7 @@ Result LoadMeshHierarchyFromX(const std::filesystem::path& path, IAllocateHierar
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return Result::NotFound;
     std::streamoff size = file.tellg();
-    if (size < 0 || std::uint64_t(size) > MAX_DECOMPRESSED_BYTES) return Result::Fail;
+    if (size < 0 || std::uint64_t(size) > MAX_FILE_BYTES) return Result::Fail;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     file.seekg(0);
     if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return Result::Fail;

@@ -299,7 +299,7 @@ private:
 
     // Called after the type name; reads the optional instance name and the body.
     bool Object(std::string_view type, XDataObject& object, int depth) {
-        if (depth >= MAX_OBJECT_DEPTH) return false;
+        if (depth >= MAX_OBJECT_DEPTH || ++m_objectCount > MAX_OBJECTS) return false;
         object.type = type;
         Token t = m_lexer.Next(m_scratch);
         if (t.kind == Tok::Name) {
@@ -327,6 +327,7 @@ private:
     }
 
     bool Reference(XDataObject& reference) {
+        if (++m_objectCount > MAX_OBJECTS) return false;
         Token t = m_lexer.Next(m_scratch);
         if (t.kind != Tok::Name) return false;
         reference.bReference = true;
@@ -335,6 +336,7 @@ private:
     }
 
     Lexer m_lexer;
+    std::size_t m_objectCount = 0;
     std::vector<double> m_scratch;  // numbers where none belong fail the parse anyway
 };
 
@@ -344,7 +346,7 @@ std::optional<std::vector<std::uint8_t>> DecompressXFile(std::span<const std::ui
     std::optional<Header> header = ReadHeader(bytes);
     if (!header || !header->bCompressed || bytes.size() < HEADER_SIZE + 4) return std::nullopt;
     std::size_t total = ReadU32(bytes.data() + HEADER_SIZE);
-    if (total < HEADER_SIZE || total > MAX_DECOMPRESSED_BYTES) return std::nullopt;
+    if (total < HEADER_SIZE || total > MAX_FILE_BYTES) return std::nullopt;
     std::vector<std::uint8_t> out(bytes.begin(), bytes.begin() + HEADER_SIZE);
     // The expanded file reads as its uncompressed form.
     std::memcpy(out.data() + 8, header->format == Format::Text ? "txt " : "bin ", 4);

@@ -27,8 +27,11 @@ struct XDocument {
 };
 
 // Limits that keep hostile files from exhausting the stack or memory.
+// A real model is a few megabytes and a few thousand objects; the limits leave
+// ample room while keeping the parsed form of a hostile file to a few hundred MiB.
 inline constexpr int MAX_OBJECT_DEPTH = 64;
-inline constexpr std::size_t MAX_DECOMPRESSED_BYTES = 256u << 20;
+inline constexpr std::size_t MAX_OBJECTS = 1u << 20;
+inline constexpr std::size_t MAX_FILE_BYTES = 64u << 20;  // also the limit of an expanded file
 
 // Empty result when the bytes are not a well-formed .x file.
 std::optional<XDocument> ParseXFile(std::span<const std::uint8_t> bytes);

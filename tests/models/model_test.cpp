@@ -221,9 +221,9 @@ TEST_F(ModelTest, ContainersCarryMaterialsEffectsAndNormals) {
 Frame A {
   Mesh Plain { 3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;; }
   Mesh Lit {
-    3; 0;0;0;, 0;1;0;, 1;0;0;; 1; 3;0,1,2;;
-    MeshNormals { 1; 0;1;0;; 1; 3;0,0,0;; }
-    MeshMaterialList { 2; 1; 1;;
+    4; 0;0;0;, 0;1;0;, 1;0;0;, 1;1;0;; 3; 3;0,1,2;, 3;1,3,2;, 3;2,1,0;;
+    MeshNormals { 1; 0;1;0;; 3; 3;0,0,0;, 3;0,0,0;, 3;0,0,0;; }
+    MeshMaterialList { 2; 2; 0, 1;;
       Material { 1;0;0;1;; 8; 1;1;1;; 0;0;0;;
         TextureFilename { "red.png"; }
         EffectInstance { "EffectParam.fx";
@@ -261,7 +261,9 @@ Frame A {
 
     EXPECT_EQ(lit->NumMaterials, 2u);
     for (const MeshVertex& v : lit->MeshData.vertices) EXPECT_EQ(v.normal.y, 1.0f);  // the file's normals
-    EXPECT_EQ(lit->MeshData.faceAttributes, std::vector<std::uint32_t>{1});
+    // Fewer material indices than faces: the last index holds for the rest.
+    EXPECT_EQ(lit->MeshData.faceAttributes, (std::vector<std::uint32_t>{0, 1, 1}));
+    EXPECT_EQ(lit->MeshData.indices, (std::vector<std::uint32_t>{0, 1, 2, 1, 3, 2, 2, 1, 0}));
     EXPECT_EQ(lit->Materials[0].textureFilename, "red.png");
     EXPECT_EQ(lit->Materials[0].MatD3D.Power, 8.0f);
     EXPECT_EQ(lit->Materials[1].MatD3D.Diffuse.g, 1.0f);

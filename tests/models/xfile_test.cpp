@@ -177,7 +177,7 @@ TEST(XFileReader, RejectsMalformedInput) {
         {"binary name cut short", cutName},
         {"binary unknown token", BinaryWriter("0032").Name("Frame").Word(99).bytes},
         {"compressed without size", Bytes("xof 0303bzip0032")},
-        {"compressed total over the limit", CompressedWithTotal(std::uint32_t(MAX_DECOMPRESSED_BYTES + 1))},
+        {"compressed total over the limit", CompressedWithTotal(std::uint32_t(MAX_FILE_BYTES + 1))},
         {"compressed block without CK", badBlock},
         {"compressed block of garbage", garbageInflate},
         {"compressed block missing", CompressedWithTotal(100)},
