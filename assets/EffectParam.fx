@@ -1,0 +1,98 @@
+// The toy's one effect: painted, glossy surfaces lit by the four scene lights, a
+// reflection of the lobby around them, a highlight from the eye, and alpha for the
+// windows and decals, which are drawn last and blend over the body.
+//
+// The picture's white is the desktop's colour key, so no channel leaves here at full
+// strength: a highlight never punches a hole into the car.
+
+// Set by the frame render and the model drawing, the same in every effect of the pool.
+shared float4x4 g_mWorldView;
+shared float4x4 g_mWorldViewProjection;
+shared float4x4 g_mViewInv;
+shared float4 g_vLight = {0, 0, 0, 1};          // the eye light, in view space
+shared float4 g_vLightColor = {0, 1, 1, 1};     // its colour in y, z, w
+shared float4 g_avLightDirection[4];            // the device's directional lights, world space
+shared float4 g_avLightDiffuse[4];
+
+// Per material, recorded in its parameter block at load.
+texture g_txScene;
+cube g_txEnvMap;
+float4 g_vTint = {1, 1, 1, 1};
+float g_fSpecularPower = 48;
+float g_fSpecular = 0.8;
+float g_fReflectivity = 0.2;
+float g_fEmissive = 0;
+float g_fAlpha = 1;
+
+vertexshader GlossyVertex {
+out vec3 vWorldPosition;
+out vec3 vWorldNormal;
+out vec3 vEyeLight;
+out vec2 vTexcoord;
+void main() {
+    vec4 viewPosition = g_mWorldView * vec4(aPosition, 1.0);
+    vec3 viewNormal = (g_mWorldView * vec4(aNormal, 0.0)).xyz;
+    vWorldPosition = (g_mViewInv * viewPosition).xyz;
+    vWorldNormal = (g_mViewInv * vec4(viewNormal, 0.0)).xyz;
+    vEyeLight = (g_mViewInv * vec4(g_vLight.xyz, 1.0)).xyz;
+    vTexcoord = aTexcoord;
+    gl_Position = ToClip(g_mWorldViewProjection * vec4(aPosition, 1.0));
+}
+}
+
+pixelshader GlossyPixel {
+in vec3 vWorldPosition;
+in vec3 vWorldNormal;
+in vec3 vEyeLight;
+in vec2 vTexcoord;
+const float BRIGHTEST = 0.975;
+vec3 LightHue() {
+    vec3 c = max(g_vLightColor.yzw, vec3(0.0));
+    float m = max(c.r, max(c.g, c.b));
+    return m > 0.0 ? c / m : vec3(1.0);
+}
+void main() {
+    vec4 texel = texture(g_txScene, vTexcoord);
+    vec3 albedo = texel.rgb * g_vTint.rgb;
+    vec3 n = normalize(vWorldNormal);
+    vec3 eye = g_mViewInv[3].xyz;
+    vec3 toEye = normalize(eye - vWorldPosition);
+    if (dot(n, toEye) < 0.0) n = -n;
+
+    // Soft, friendly light: a generous ambient and the scene lights half-wrapped.
+    vec3 light = vec3(0.46);
+    vec3 keyHighlight = vec3(0.0);
+    for (int i = 0; i < 4; ++i) {
+        vec3 toLight = -g_avLightDirection[i].xyz;
+        float wrap = clamp((dot(n, toLight) + 0.35) / 1.35, 0.0, 1.0);
+        light += 0.5 * wrap * g_avLightDiffuse[i].rgb;
+        float h = max(dot(n, normalize(toLight + toEye)), 0.0);
+        keyHighlight += pow(h, g_fSpecularPower) * g_avLightDiffuse[i].rgb;
+    }
+    vec3 color = albedo * min(light, vec3(1.35));
+
+    vec3 toEyeLight = normalize(vEyeLight - vWorldPosition);
+    float eyeHighlight = pow(max(dot(n, normalize(toEyeLight + toEye)), 0.0), g_fSpecularPower * 2.0);
+
+    float facing = 1.0 - max(dot(n, toEye), 0.0);
+    float fresnel = g_fReflectivity * (0.55 + 0.45 * facing * facing * facing);
+    vec3 reflection = texture(g_txEnvMap, reflect(-toEye, n)).rgb;
+    color = mix(color, reflection * (0.6 + 0.4 * albedo), clamp(fresnel, 0.0, 1.0));
+    color = mix(color, albedo, clamp(g_fEmissive, 0.0, 1.0));
+    color += g_fSpecular * (0.35 * keyHighlight + 0.45 * eyeHighlight * LightHue());
+
+    oColor = vec4(min(color, vec3(BRIGHTEST)), clamp(texel.a * g_fAlpha, 0.0, 1.0));
+}
+}
+
+technique Glossy {
+    pass Paint {
+        vertex = GlossyVertex;
+        pixel = GlossyPixel;
+        zenable = true;
+        zwrite = true;
+        alphablend = true;
+        srcblend = srcalpha;
+        destblend = invsrcalpha;
+    }
+}

@@ -1,0 +1,61 @@
+// Drawing a loaded model into the open scene: every mesh container with its materials'
+// effects (or the fixed-function pipeline when effects are off), then the seven
+// deferred frames (windows and decals) so that they blend over the body. Also the
+// device objects drawing needs, and the device-side half of each mesh container.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "models/model.h"
+#include "platform/device.h"
+#include "platform/effect.h"
+#include "platform/fixed_pipeline.h"
+#include "platform/gpu_texture.h"
+#include "platform/mesh_buffers.h"
+
+// Device objects, made by CreateDrawingResources when the device is created.
+inline std::shared_ptr<platform::EffectPool> g_pEffectPool;
+inline std::shared_ptr<platform::Effect> g_pDefaultEffect;  // "EffectParam.fx" in the pool
+inline std::shared_ptr<platform::GpuTexture> g_pEnvMapTexture;  // "lobbycube.dds"
+inline std::unique_ptr<platform::VertexDeclaration> g_pVertexDeclaration;
+inline std::unique_ptr<platform::CFixedPipeline> g_pFixedPipeline;
+inline constexpr std::uint32_t g_dwEffectFlags = 2048;  // not cloneable; kept for the effect's creators
+
+namespace models {
+
+// What a mesh container has on the device, one entry per material.
+struct ContainerDeviceData {
+    std::vector<std::shared_ptr<platform::GpuTexture>> ppTextures;
+    std::vector<platform::Material9> pMaterials9;  // filled on the fixed-function path only
+    std::vector<std::shared_ptr<platform::Effect>> ppEffects;
+    std::vector<platform::ParameterBlockHandle> phParamBlocks;
+    // Made from the drawn mesh at the container's first draw, once the load has
+    // prepared its skinned copy.
+    std::unique_ptr<platform::MeshBuffers> pBuffers;
+};
+
+// Null for a container that was not bound (loaded without the device).
+ContainerDeviceData* FindDeviceData(const ModelMeshContainer& container);
+
+// The device-created steps that drawing needs, in order: the effect pool, the default
+// effect from "EffectParam.fx" (found among the media), the vertex declaration of the
+// 32-byte layout, the cube texture "lobbycube.dds", and the fixed-function pipeline.
+// The first failure is returned at once. Also makes g_HierarchyAllocator bind every
+// mesh container it creates from then on.
+platform::Result CreateDrawingResources(platform::Device& device);
+// Releases what CreateDrawingResources made and empties the effect and texture caches.
+void ReleaseDrawingResources();
+
+// Binds effects, parameter blocks and textures to a container's materials while its
+// model loads (the allocator's hook); frees them again when it is destroyed.
+platform::Result BindContainer(ModelMeshContainer& container);
+void ReleaseContainer(ModelMeshContainer& container);
+
+// The frame render's CModel::Draw: the combined matrices must be current, and the
+// shared view values (g_mView, g_mViewProjection, "g_mViewInv", "g_vLight") set.
+// Does nothing for a model without a root.
+void DrawModel(const CModel& model, platform::Device& device);
+
+}  // namespace models

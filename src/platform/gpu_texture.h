@@ -1,0 +1,46 @@
+// Textures that shaders sample: 2-D pictures with a full mip chain and cube maps, made
+// from the image readers' pictures. Files go through one cache, so every request for
+// the same file and kind hands out the same object.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/image.h"
+
+namespace platform {
+
+enum class TextureKind { Flat, Cube };
+
+class GpuTexture {
+public:
+    ~GpuTexture();
+    GpuTexture(const GpuTexture&) = delete;
+    GpuTexture& operator=(const GpuTexture&) = delete;
+    TextureKind Kind() const { return m_kind; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int Levels() const { return m_levels; }
+    unsigned Handle() const { return m_handle; }
+
+private:
+    friend std::shared_ptr<GpuTexture> CreateTexture(const MipChain&);
+    friend std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage&);
+    GpuTexture() = default;
+    TextureKind m_kind = TextureKind::Flat;
+    unsigned m_handle = 0;
+    int m_width = 0, m_height = 0, m_levels = 0;
+};
+
+// Missing mip levels are filtered down from the last given one. Null for an empty or
+// inconsistent picture.
+std::shared_ptr<GpuTexture> CreateTexture(const MipChain& levels);
+std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage& cube);
+
+// Through the cache; null when the file is missing or not a picture of that kind.
+std::shared_ptr<GpuTexture> CreateTextureFromFile(const std::filesystem::path& path);
+std::shared_ptr<GpuTexture> CreateCubeTextureFromFile(const std::filesystem::path& path);
+// The cache lives as long as the device: its destruction empties it.
+void ClearTextureCache();
+
+}  // namespace platform

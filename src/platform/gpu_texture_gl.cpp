@@ -1,0 +1,125 @@
+#include "platform/gpu_texture.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "platform/resource_cache.h"
+
+namespace platform {
+namespace {
+
+CResourceCache<GpuTexture, TextureKind>& TextureCache() {
+    static CResourceCache<GpuTexture, TextureKind> cache;
+    return cache;
+}
+
+bool ValidChain(const MipChain& levels) {
+    if (levels.empty()) return false;
+    int w = levels[0].width, h = levels[0].height;
+    for (const Image& level : levels) {
+        if (level.width != w || level.height != h || level.width <= 0 || level.height <= 0 ||
+            level.rgba.size() != size_t(w) * h * 4)
+            return false;
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    return true;
+}
+
+// Uploads the given levels; the rest of the chain is filtered down by GL.
+void UploadChain(GLenum target, const MipChain& levels) {
+    for (size_t i = 0; i < levels.size(); ++i)
+        glTexImage2D(target, GLint(i), GL_RGBA8, levels[i].width, levels[i].height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     levels[i].rgba.data());
+}
+
+int FullChainLength(int width, int height) {
+    int levels = 1;
+    while (width > 1 || height > 1) {
+        width = std::max(1, width / 2);
+        height = std::max(1, height / 2);
+        ++levels;
+    }
+    return levels;
+}
+
+void SetSampling(GLenum target, int givenLevels, int fullLevels) {
+    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, fullLevels - 1);
+    if (givenLevels < fullLevels) {
+        glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, givenLevels - 1);
+        glGenerateMipmap(target);
+        glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+    }
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint wrap = target == GL_TEXTURE_CUBE_MAP ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(target, GL_TEXTURE_WRAP_R, wrap);
+}
+
+}  // namespace
+
+GpuTexture::~GpuTexture() {
+    // Objects that outlive the context went with it.
+    if (m_handle && SDL_GL_GetCurrentContext()) glDeleteTextures(1, &m_handle);
+}
+
+std::shared_ptr<GpuTexture> CreateTexture(const MipChain& levels) {
+    if (!ValidChain(levels)) return nullptr;
+    std::shared_ptr<GpuTexture> texture(new GpuTexture());
+    texture->m_width = levels[0].width;
+    texture->m_height = levels[0].height;
+    texture->m_levels = FullChainLength(texture->m_width, texture->m_height);
+    glGenTextures(1, &texture->m_handle);
+    glBindTexture(GL_TEXTURE_2D, texture->m_handle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    UploadChain(GL_TEXTURE_2D, levels);
+    SetSampling(GL_TEXTURE_2D, int(levels.size()), texture->m_levels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR) return nullptr;
+    return texture;
+}
+
+std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage& cube) {
+    const MipChain& first = cube.faces[0];
+    if (!ValidChain(first) || first[0].width != first[0].height) return nullptr;
+    for (const MipChain& face : cube.faces)
+        if (!ValidChain(face) || face.size() != first.size() || face[0].width != first[0].width) return nullptr;
+    std::shared_ptr<GpuTexture> texture(new GpuTexture());
+    texture->m_kind = TextureKind::Cube;
+    texture->m_width = texture->m_height = first[0].width;
+    texture->m_levels = FullChainLength(texture->m_width, texture->m_height);
+    glGenTextures(1, &texture->m_handle);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, texture->m_handle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Both APIs order the faces +x, -x, +y, -y, +z, -z and address them with the same
+    // left-handed directions, with the top row of each face first.
+    for (int face = 0; face < 6; ++face) UploadChain(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(face), cube.faces[face]);
+    SetSampling(GL_TEXTURE_CUBE_MAP, int(first.size()), texture->m_levels);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    if (glGetError() != GL_NO_ERROR) return nullptr;
+    return texture;
+}
+
+std::shared_ptr<GpuTexture> CreateTextureFromFile(const std::filesystem::path& path) {
+    return TextureCache().Get(path, TextureKind::Flat, [](const std::filesystem::path& file, TextureKind) {
+        std::optional<MipChain> levels = LoadTexture(file);
+        return levels ? CreateTexture(*levels) : nullptr;
+    });
+}
+
+std::shared_ptr<GpuTexture> CreateCubeTextureFromFile(const std::filesystem::path& path) {
+    return TextureCache().Get(path, TextureKind::Cube, [](const std::filesystem::path& file, TextureKind) {
+        std::optional<CubeImage> cube = LoadCubeTexture(file);
+        return cube ? CreateCubeTexture(*cube) : nullptr;
+    });
+}
+
+void ClearTextureCache() { TextureCache().Clear(); }
+
+}  // namespace platform

@@ -1,0 +1,3 @@
+# Drawing on a real device under the test display.
+zephra_test(render_test SOURCES render_test.cpp LIBS zephra_app)
+set_tests_properties(render_test PROPERTIES LABELS display)
