@@ -26,6 +26,7 @@ function(zephra_test name)
   target_compile_definitions(${name} PRIVATE
     ZEPHRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZEPHRA_STAGE_DIR="${ZEPHRA_STAGE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
   endif()
@@ -46,6 +47,6 @@ endfunction()
 # A shell script that drives the staged programs under its own Xvfb.
 function(zephra_e2e_test name script)
   add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script})
-  set_tests_properties(${name} PROPERTIES LABELS e2e
+  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 180
     ENVIRONMENT "ZEPHRA_STAGE_DIR=${ZEPHRA_STAGE_DIR};ZEPHRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZEPHRA_E2E_LIB=${PROJECT_SOURCE_DIR}/tests/e2e/lib.sh")
 endfunction()

@@ -1,6 +1,7 @@
 #include "app/device_resources.h"
 
 #include "flight/overlay.h"
+#include "models/model.h"
 
 namespace {
 
@@ -74,6 +75,13 @@ Result OnDeviceReset(platform::Device& device, void*) {
     device.SetSamplerState(0, platform::SamplerState::MagFilter, platform::FILTER_LINEAR);
     device.SetSamplerState(0, platform::SamplerState::MinFilter, platform::FILTER_LINEAR);
     return Result::Ok;
+}
+
+void OnDeviceDestroyed(void*) { DestroyModel(g_pCarModel); }
+
+void DestroyModel(models::CModel*& model) {
+    delete model;
+    model = nullptr;
 }
 
 Result CreateOverlaySurfaces(platform::Device& device) {

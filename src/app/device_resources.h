@@ -26,6 +26,13 @@ bool IsDeviceAcceptable(const platform::DeviceCaps& caps, platform::Format adapt
 bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings,
                           const platform::DeviceCaps& caps, void* context);
 platform::Result OnDeviceReset(platform::Device& device, void* context);
+void OnDeviceDestroyed(void* context);
+
+namespace models {
+class CModel;
+}
+// Destroys the model, if any, and leaves the pointer null.
+void DestroyModel(models::CModel*& model);
 
 platform::Result CreateOverlaySurfaces(platform::Device& device);
 void ReleaseOverlaySurfaces();

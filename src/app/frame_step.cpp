@@ -113,6 +113,7 @@ void FrameStep() {
 }
 
 void UpdateFrame() {
+    if (!g_pCarModel) return;
     UpdateHeading();
     // The panel's sound button does not exist yet: it reads as unchecked.
     if (g_pSoundEffects) g_pSoundEffects->Update(false);
@@ -149,6 +150,10 @@ void RenderFrame() {
 
     if (!BeginPass(*device, g_carSurfaces)) return;
     SetLights(*device);
+    if (!g_pCarModel) {
+        g_carSurfaces.renderToSurface->EndScene();
+        return;
+    }
     EndPass(*device, g_carSurfaces);
     if (g_bScreenshot) {
         Screenshot(*g_carSurfaces.systemSurface);

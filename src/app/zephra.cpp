@@ -12,7 +12,9 @@
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "platform/framework.h"
+#include "models/model.h"
 #include "platform/instance_lock.h"
+#include "platform/message_box.h"
 #include "platform/numlock.h"
 #include "platform/window.h"
 #include "sound/sound_effects.h"
@@ -59,8 +61,21 @@ void RunMessageLoop() {
     }
 }
 
+// Loads a model into the slot, replacing what it held; a failed model is dropped.
+bool LoadModel(models::CModel*& slot, const char* fileName) {
+    DestroyModel(slot);
+    slot = new models::CModel();
+    if (Succeeded(slot->Load(fileName))) return true;
+    DestroyModel(slot);
+    return false;
+}
+
 int Shutdown() {
     if (g_bSwitchedNumLockOn) platform::PressNumLock();
+    DestroyModel(g_pCarModel);
+    DestroyModel(g_pPathModel);
+    DestroyModel(g_pLogoModel);
+    DestroyModel(g_pHorizonModel);
     g_pSoundEffects.reset();
     ReleaseOverlaySurfaces();
     return framework::GetExitCode();
@@ -71,7 +86,7 @@ int Shutdown() {
 int RunZephra() {
     if (!IsOnlyInstance()) return framework::GetExitCode();
     std::srand(unsigned(std::time(nullptr)));
-    framework::SetDeviceCallbacks(nullptr, OnDeviceReset, nullptr, nullptr, nullptr);
+    framework::SetDeviceCallbacks(nullptr, OnDeviceReset, nullptr, OnDeviceDestroyed, nullptr);
     if (Failed(framework::Init(false, false, true, true))) return framework::GetExitCode();
     if (Failed(framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable, ModifyDeviceSettings, nullptr)))
         return framework::GetExitCode();
@@ -90,6 +105,13 @@ int RunZephra() {
     PlaceWindows();
     g_mWorld = platform::Matrix{};
     g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
+    if (!LoadModel(g_pCarModel, "zephra_6.X")) {
+        platform::ShowMessageBox("Could not load .x file", "Error", platform::MessageBoxIcon::None);
+        return Shutdown();
+    }
+    LoadModel(g_pPathModel, "Z_zephra_path.X");
+    LoadModel(g_pLogoModel, "POMLY_LOGO.x");
+    LoadModel(g_pHorizonModel, "horizon.X");
     ResetTrackball();
     AimCamera();
 

@@ -143,6 +143,10 @@ struct DeviceCaps {
     bool postPixelShaderBlending = true;  // blending into 32-bit textures works
 };
 
+// The framework says when the GL context comes and goes. Objects released without one,
+// as when the process ends abruptly, leave GL alone: the context took them with it.
+void SetContextAlive(bool alive);
+
 // The GL context must be current on this thread for the device's whole life.
 class Device {
 public:

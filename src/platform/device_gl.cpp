@@ -2,7 +2,6 @@
 // system-memory surfaces are plain pixel arrays filled with glReadPixels.
 #include "platform/device.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -17,8 +16,9 @@ bool ValidSize(int width, int height) {
     return width > 0 && height > 0 && width <= MAX_TEXTURE_SIZE && height <= MAX_TEXTURE_SIZE;
 }
 
-// Objects that outlive the context went with it; GL must not be called then.
-bool HasContext() { return SDL_GL_GetCurrentContext() != nullptr; }
+bool g_bContextAlive = false;
+
+bool HasContext() { return g_bContextAlive; }
 
 void ClearPixels(Surface& surface, uint32_t color) {
     uint32_t* pixels = surface.Pixels();
@@ -26,6 +26,8 @@ void ClearPixels(Surface& surface, uint32_t color) {
 }
 
 }  // namespace
+
+void SetContextAlive(bool alive) { g_bContextAlive = alive; }
 
 Surface::Surface(const SurfaceDesc& desc) : m_desc(desc) {
     if (desc.pool == Pool::SystemMemory) m_pixels.assign(size_t(desc.width) * desc.height, 0);

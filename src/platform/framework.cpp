@@ -62,8 +62,11 @@ DeviceCaps ReadCaps() {
     return caps;
 }
 
+void ForgetContext() { SetContextAlive(false); }
+
 void DestroyDeviceWindow() {
     State& state = Framework();
+    SetContextAlive(false);
     if (state.context) SDL_GL_DeleteContext(state.context);
     if (state.deviceWindow) SDL_DestroyWindow(state.deviceWindow);
     state.context = nullptr;
@@ -85,7 +88,13 @@ bool OpenDeviceWindow(int width, int height) {
     if (!state.deviceWindow) return false;
     state.context = SDL_GL_CreateContext(state.deviceWindow);
     if (!state.context) return false;
-    return SDL_GL_MakeCurrent(state.deviceWindow, state.context) == 0 && epoxy_gl_version() >= 33;
+    if (SDL_GL_MakeCurrent(state.deviceWindow, state.context) != 0 || epoxy_gl_version() < 33) return false;
+    SetContextAlive(true);
+    // Runs before the destructors of objects made before the device, should the process
+    // end without a shutdown (the X server going away ends it from inside Xlib).
+    static const bool registered = std::atexit(ForgetContext) == 0;
+    (void)registered;
+    return true;
 }
 
 }  // namespace

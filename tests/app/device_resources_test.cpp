@@ -10,6 +10,7 @@
 #include "app/device_resources.h"
 #include "app/frame_step.h"
 #include "app/shell_state.h"
+#include "models/model.h"
 #include "platform/framework.h"
 
 namespace {
@@ -83,13 +84,12 @@ TEST_F(DeviceResourcesTest, ReadBackKeepsTheTopRowFirst) {
     EXPECT_EQ(pixels[255 * 384] & 0xFFFFFF, 0xFFFFFFu);
 }
 
-TEST_F(DeviceResourcesTest, RenderPassesLeaveWhitePicturesAndSetTheLights) {
-    // Dirty both pictures so that the passes must really clear and copy them.
+TEST_F(DeviceResourcesTest, WithoutACarTheRenderStopsAfterClearingTheCarTarget) {
     std::fill_n(g_carSurfaces.systemSurface->Pixels(), 384 * 384, 0x123456u);
     std::fill_n(g_panelSurfaces.systemSurface->Pixels(), 384 * 256, 0x123456u);
     RenderFrame();
-    EXPECT_TRUE(AllPixels(*g_carSurfaces.systemSurface, 0xFFFFFF));
-    EXPECT_TRUE(AllPixels(*g_panelSurfaces.systemSurface, 0xFFFFFF));
+    EXPECT_TRUE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
+    EXPECT_TRUE(AllPixels(*g_panelSurfaces.systemSurface, 0x123456));
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(device.IsLightEnabled(i)) << i;
     const platform::Light& light = device.GetLight(1);
     EXPECT_NEAR(light.direction.y, -1.0 / std::sqrt(1.5), 1e-6);
@@ -97,14 +97,37 @@ TEST_F(DeviceResourcesTest, RenderPassesLeaveWhitePicturesAndSetTheLights) {
     EXPECT_FLOAT_EQ(light.range, 5000.0f);
 }
 
-TEST_F(DeviceResourcesTest, ARequestedTrackballResetSkipsExactlyOneFrame) {
-    std::fill_n(g_carSurfaces.systemSurface->Pixels(), 384 * 384, 0x123456u);
+class WithCarTest : public DeviceResourcesTest {
+protected:
+    void SetUp() override {
+        g_pCarModel = new models::CModel();
+        ASSERT_TRUE(Succeeded(g_pCarModel->Load(ZEPHRA_STAGE_DIR "/zephra_6.X")));
+        std::fill_n(g_carSurfaces.systemSurface->Pixels(), 384 * 384, 0x123456u);
+        std::fill_n(g_panelSurfaces.systemSurface->Pixels(), 384 * 256, 0x123456u);
+    }
+    void TearDown() override {
+        DestroyModel(g_pCarModel);
+        g_bShowPanel = 1;
+    }
+};
+
+TEST_F(WithCarTest, BothPicturesAreRenderedAndAHiddenPanelIsOnlyCleared) {
+    g_bShowPanel = 0;
+    RenderFrame();
+    const platform::Surface& car = *g_carSurfaces.systemSurface;
+    EXPECT_EQ(std::count_if(car.Pixels(), car.Pixels() + 384 * 384,
+                            [](uint32_t p) { return (p & 0xFFFFFF) == 0x123456; }),
+              0);
+    EXPECT_TRUE(AllPixels(*g_panelSurfaces.systemSurface, 0xFFFFFF));
+}
+
+TEST_F(WithCarTest, ARequestedTrackballResetSkipsExactlyOneFrame) {
     g_bResetTrackball = 1;
     RenderFrame();
     EXPECT_TRUE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
     RenderFrame();
     EXPECT_EQ(g_bResetTrackball, 0);
-    EXPECT_TRUE(AllPixels(*g_carSurfaces.systemSurface, 0xFFFFFF));
+    EXPECT_FALSE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
 }
 
 TEST(DeviceAcceptance, OldPixelShadersAreAcceptedOnTheFixedPath) {

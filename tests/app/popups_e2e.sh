@@ -1,11 +1,12 @@
 # The two popups, the hidden device window, F11's screenshot, Esc and the Num Lock rule.
 . "$ZEPHRA_E2E_LIB"
 make_scratch
+make_program_folder
 start_private_xvfb 1024x768x24
 [ "$(numlock_state)" = off ] || fail "Num Lock should be off on a new Xvfb"
 
-cd "$SCRATCH"
-"$ZEPHRA_STAGE_DIR/zephra" 2>"$SCRATCH/stderr" &
+cd "$PROGRAM_FOLDER"
+./zephra 2>"$SCRATCH/stderr" &
 toy=$!
 panel=$(wait_for_window Kivo) || fail "no panel popup"
 car=$(wait_for_window Tarsel) || fail "no car popup"
@@ -17,9 +18,6 @@ for _ in $(seq 50); do [ "$(window_field "$panel" Height)" = 256 ] && break; sle
 [ "$(window_field "$panel" 'Map State')" = IsViewable ] || fail "panel is not shown"
 [ "$(window_field "$car" 'Map State')" = IsViewable ] || fail "car popup is not shown"
 [ "$(window_field "$device" 'Map State')" = IsUnMapped ] || fail "the device window was mapped"
-# Before the car is projected, its popup's corner is at (-192, -192); the panel sits at (50, 50).
-[ "$(window_field "$car" 'Absolute upper-left X'),$(window_field "$car" 'Absolute upper-left Y')" = "-192,-192" ] \
-  || fail "car popup is not at (-192, -192)"
 [ "$(window_field "$panel" 'Absolute upper-left X'),$(window_field "$panel" 'Absolute upper-left Y')" = "50,50" ] \
   || fail "panel is not at (50, 50)"
 [ "$(numlock_state)" = on ] || fail "Num Lock is not on while the toy runs"

@@ -1,15 +1,16 @@
 # One toy per desktop: a second copy on the same display ends at once, one on another runs.
 . "$ZEPHRA_E2E_LIB"
 make_scratch
+make_program_folder
 start_private_xvfb 1024x768x24
 first_display=$DISPLAY first_xvfb=$XVFB_PID
-cd "$SCRATCH"
+cd "$PROGRAM_FOLDER"
 
-"$ZEPHRA_STAGE_DIR/zephra" 2>/dev/null &
+./zephra 2>/dev/null &
 first=$!
 wait_for_window Kivo >/dev/null || fail "the first copy shows no panel"
 
-"$ZEPHRA_STAGE_DIR/zephra" 2>/dev/null &
+./zephra 2>/dev/null &
 second=$!
 wait_for_exit "$second" 5 || fail "a second copy on the same display kept running"
 [ "$EXIT_CODE" = 0 ] || fail "the second copy returned $EXIT_CODE"
@@ -17,7 +18,7 @@ kill -0 "$first" 2>/dev/null || fail "the first copy ended"
 
 start_private_xvfb 1024x768x24
 other_xvfb=$XVFB_PID
-"$ZEPHRA_STAGE_DIR/zephra" 2>/dev/null &
+./zephra 2>/dev/null &
 other=$!
 wait_for_window Kivo >/dev/null || fail "a copy on another display shows no panel"
 kill -0 "$other" 2>/dev/null || fail "the copy on another display ended"

@@ -7,10 +7,18 @@ fail() {
   exit 1
 }
 
-# A scratch working folder, removed at exit together with the test's Xvfb.
+# A scratch folder, removed at exit together with the test's Xvfb.
 make_scratch() {
   SCRATCH=$(mktemp -d /tmp/zephra-e2e.XXXXXX)
   trap 'stop_private_xvfb; rm -rf "$SCRATCH"' EXIT
+}
+
+# A copy of the staged program folder in the scratch folder, as an installed toy is laid
+# out: the toy reads and writes its files in its working folder. Sets PROGRAM_FOLDER.
+make_program_folder() {
+  PROGRAM_FOLDER=$SCRATCH/program
+  mkdir -p "$PROGRAM_FOLDER"
+  cp -r "$ZEPHRA_STAGE_DIR/." "$PROGRAM_FOLDER/"
 }
 
 # wait_for_window TITLE [SECONDS]: prints the X window id of the first window so named.
