@@ -114,6 +114,7 @@ public:
 
     // Shaders are compiled here; a technique whose shaders do not build is invalid.
     // Fails when no technique is valid or a shared parameter clashes with the pool.
+    // The first valid technique is the current one.
     static Result Create(const EffectDecl& decl, const std::filesystem::path& folder, EffectPool* pool,
                          std::shared_ptr<Effect>& effect);
 
