@@ -2,6 +2,7 @@
 
 #include "flight/overlay.h"
 #include "models/model.h"
+#include "models/model_draw.h"
 
 namespace {
 
@@ -77,7 +78,12 @@ Result OnDeviceReset(platform::Device& device, void*) {
     return Result::Ok;
 }
 
-void OnDeviceDestroyed(void*) { DestroyModel(g_pCarModel); }
+Result OnDeviceCreated(platform::Device& device, void*) { return models::CreateDrawingResources(device); }
+
+void OnDeviceDestroyed(void*) {
+    DestroyModel(g_pCarModel);
+    models::ReleaseDrawingResources();
+}
 
 void DestroyModel(models::CModel*& model) {
     delete model;

@@ -25,6 +25,7 @@ bool IsDeviceAcceptable(const platform::DeviceCaps& caps, platform::Format adapt
                         platform::Format backBufferFormat, bool windowed, void* context);
 bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings,
                           const platform::DeviceCaps& caps, void* context);
+platform::Result OnDeviceCreated(platform::Device& device, void* context);
 platform::Result OnDeviceReset(platform::Device& device, void* context);
 void OnDeviceDestroyed(void* context);
 

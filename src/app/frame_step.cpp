@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "app/device_resources.h"
+#include "app/horizon.h"
 #include "app/screenshot.h"
 #include "app/shell_state.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "models/model.h"
+#include "models/model_draw.h"
 #include "platform/framework.h"
 #include "platform/window.h"
 #include "sound/sound_effects.h"
@@ -22,6 +24,7 @@ struct FrameClock {
 
 FrameClock g_frameClock;
 int g_nResetCountdown = 2;
+platform::Quaternion g_qHorizon{0, 0, 0, 0};  // the ball's attitude, turned towards the car's
 
 struct LightSetting {
     platform::Vector3 direction;
@@ -75,6 +78,42 @@ bool BeginPass(platform::Device& device, OverlaySurfaces& surfaces) {
 void EndPass(platform::Device& device, OverlaySurfaces& surfaces) {
     surfaces.renderToSurface->EndScene();
     device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface);
+}
+
+// Sets what every drawn frame of a pass shares and draws the model.
+void DrawPass(platform::Device& device, const models::CModel& model, const platform::Matrix& view,
+              const platform::Matrix& projection) {
+    g_mViewProjection = view * projection;
+    if (g_pDefaultEffect) {
+        const platform::Matrix& M = model.m_pRoot->TransformationMatrix;
+        g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1});
+        g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(view).value_or(platform::Matrix{}));
+        g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView);
+        g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * g_mViewProjection);
+    }
+    models::DrawModel(model, device);
+}
+
+void DrawCar(platform::Device& device) {
+    if (!g_pCarModel->m_pRoot) return;
+    DrawPass(device, *g_pCarModel, g_mView, g_mCarProjection);
+}
+
+// The attitude ball under the panel's controls, seen from its own fixed camera.
+void DrawHorizon(platform::Device& device) {
+    if (!g_pHorizonModel || !g_pHorizonModel->m_pRoot || !g_pCarModel->m_pRoot) return;
+    models::ModelFrame& root = *g_pHorizonModel->m_pRoot;
+    UpdateHorizon(g_qHorizon, root.TransformationMatrix, g_pCarModel->m_pRoot->TransformationMatrix, g_fElapsed);
+    root.TransformationMatrix.m[3][0] = 0;
+    root.TransformationMatrix.m[3][1] = -5;
+    root.TransformationMatrix.m[3][2] = 20;
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    if (g_pDefaultEffect) g_pDefaultEffect->SetVector("g_vLightColor", {100, 5, 5, 5});
+    const platform::Matrix view = platform::MatrixLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0});
+    const platform::Matrix projection = platform::MatrixPerspectiveLH(1.5f, 1.0f, g_fNearPlane, g_fFarPlane);
+    device.SetTransform(platform::TransformKind::View, view);
+    device.SetTransform(platform::TransformKind::Projection, projection);
+    DrawPass(device, *g_pHorizonModel, view, projection);
 }
 
 }  // namespace
@@ -154,6 +193,7 @@ void RenderFrame() {
         g_carSurfaces.renderToSurface->EndScene();
         return;
     }
+    DrawCar(*device);
     EndPass(*device, g_carSurfaces);
     if (g_bScreenshot) {
         Screenshot(*g_carSurfaces.systemSurface);
@@ -161,6 +201,7 @@ void RenderFrame() {
     }
 
     if (!BeginPass(*device, g_panelSurfaces)) return;
+    if (g_bShowPanel) DrawHorizon(*device);
     EndPass(*device, g_panelSurfaces);
 }
 
