@@ -6,6 +6,7 @@
 #include "app/shell_state.h"
 #include "app/window_procedures.h"
 #include "flight/overlay.h"
+#include "models/model.h"
 #include "platform/framework.h"
 #include "platform/window.h"
 
@@ -15,7 +16,7 @@ namespace framework = platform::framework;
 
 bool StartToy() {
     static bool started = [] {
-        framework::SetDeviceCallbacks(nullptr, OnDeviceReset, nullptr, nullptr, nullptr);
+        framework::SetDeviceCallbacks(OnDeviceCreated, OnDeviceReset, nullptr, OnDeviceDestroyed, nullptr);
         if (Failed(framework::Init(false, false, false, false))) return false;
         if (Failed(framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable, ModifyDeviceSettings, nullptr)))
             return false;
@@ -25,7 +26,13 @@ bool StartToy() {
         g_pPanelWindow = platform::CreatePopupWindow(panel, "Kivo", 187, 50, 384, 384);
         g_pCarWindow = platform::CreatePopupWindow(car, "Tarsel", 187, 50, 384, 384);
         if (!g_pPanelWindow || !g_pCarWindow) return false;
-        g_vCarScreen = {400, 400, 0};
+        g_pCarModel = new models::CModel();
+        g_pHorizonModel = new models::CModel();
+        if (Failed(g_pCarModel->Load(ZEPHRA_STAGE_DIR "/zephra_6.X")) ||
+            Failed(g_pHorizonModel->Load(ZEPHRA_STAGE_DIR "/horizon.X")))
+            return false;
+        AimCamera();
+        UpdateCarAndCamera();
         PlaceWindows();
         return true;
     }();
@@ -37,20 +44,32 @@ void Paint(platform::Window& window, const OverlaySurfaces& set) {
     platform::PaintWindow(window, picture.Pixels(), picture.Desc().width, picture.Desc().height, picture.Pitch());
 }
 
+// Both passes with the car and the horizon drawn.
 void BM_RenderPasses(benchmark::State& state) {
-    if (!StartToy()) return state.SkipWithError("no display or device");
+    if (!StartToy()) return state.SkipWithError("no display, device or models");
     for (auto _ : state) RenderFrame();
 }
 BENCHMARK(BM_RenderPasses)->Unit(benchmark::kMicrosecond);
 
-// The car's picture changes every frame while it turns: reshape and blit both popups.
+// The idle frame's update: the turntable, the camera and the window placement.
+void BM_IdleUpdate(benchmark::State& state) {
+    if (!StartToy()) return state.SkipWithError("no display, device or models");
+    g_fElapsed = 1.0f / 60;
+    for (auto _ : state) {
+        UpdateCarAndCamera();
+        PlaceWindows();
+    }
+}
+BENCHMARK(BM_IdleUpdate)->Unit(benchmark::kMicrosecond);
+
+// The car's picture changes every frame while it turns: render, reshape and blit both popups.
 void BM_RenderAndPaintChangedPictures(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display or device");
     uint32_t shade = 0;
     for (auto _ : state) {
         RenderFrame();
         for (OverlaySurfaces* set : {&g_carSurfaces, &g_panelSurfaces})
-            std::fill_n(set->systemSurface->Pixels() + 100 * 384, 384 * 50, 0x00203040u + (++shade & 0xFF));
+            set->systemSurface->Pixels()[0] = 0x00203040u + (++shade & 0xFF);
         Paint(*g_pCarWindow, g_carSurfaces);
         Paint(*g_pPanelWindow, g_panelSurfaces);
     }
