@@ -69,6 +69,8 @@ void main() {
         float h = max(dot(n, normalize(toLight + toEye)), 0.0);
         keyHighlight += pow(h, g_fSpecularPower) * g_avLightDiffuse[i].rgb;
     }
+    // The scene lights are strongly tinted; the paint keeps more of its own colour.
+    light = mix(light, vec3(dot(light, vec3(0.3, 0.5, 0.2))), 0.4);
     vec3 color = albedo * min(light, vec3(1.35));
 
     vec3 toEyeLight = normalize(vEyeLight - vWorldPosition);

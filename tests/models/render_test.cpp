@@ -3,6 +3,9 @@
 // rule, the deferred windows blending over the body, and the real car's coverage.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 #include "drawing_support.h"
 
 namespace models::testing {
@@ -151,6 +154,39 @@ TEST_P(RenderTest, WindowBlendsOverTheBody) {
     EXPECT_GT(window.r, 50);
     EXPECT_LT(window.r, body.r - 40);
 }
+
+// The product's car, as the car pass sees it from the virtual camera (about 15 pixels
+// to the unit at its distance).
+class CarRenderTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CarRenderTest, CarFillsASensibleShareWithoutKeyWhite) {
+    g_bUseEffects = GetParam() ? 1 : 0;
+    g_nNextModelIndex = 0;
+    g_nNamedFrameCount = 0;
+    CModel car;
+    ASSERT_EQ(car.Load(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets/zephra_6.X"), platform::Result::Ok);
+    UpdateCombinedMatrices(car.m_pRoot, &g_mWorld);
+    Picture picture(*platform::framework::GetDevice());
+    picture.Take(car, platform::MatrixLookAtLH({0, 40, -95}, {0, 0, 0}, {0, 1, 0}),
+                 platform::MatrixPerspectiveFovLH(2 * std::atan(12.8f / 103), 1, 3, 9999));
+    const double share = picture.NonWhiteShare();
+    EXPECT_GT(share, 0.06);
+    EXPECT_LT(share, 0.8);
+    // Lit and textured, not a flat silhouette: many distinct colours.
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < PICTURE_SIZE; y += 2)
+        for (int x = 0; x < PICTURE_SIZE; x += 2) {
+            const Rgb c = picture.At(x, y);
+            if (!picture.IsWhite(x, y)) colours.insert(std::uint32_t(c.r << 16 | c.g << 8 | c.b));
+        }
+    EXPECT_GT(colours.size(), 200u);
+    g_bUseEffects = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, CarRenderTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Effects" : "FixedFunction";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, RenderTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) {
