@@ -1,0 +1,327 @@
+#include "flight/flight_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "animation/animation_system.h"
+#include "app/shell_state.h"
+#include "flight/flight_state.h"
+#include "flight/overlay.h"
+#include "models/model.h"
+#include "platform/window.h"
+#include "sound/sound_effects.h"
+
+namespace {
+
+using platform::Matrix;
+using platform::Quaternion;
+using platform::Vector3;
+
+constexpr float GROUND_HEIGHT = 3.6f;     // the origin's height of a car standing on the ground
+constexpr float UNDERSIDE = 2.874f;       // from the origin down the car's up axis
+constexpr float CONTACT_HEIGHT = 0.726f;  // where the underside meets the ground
+constexpr float UNITS_PER_SPEED = 16.0f;  // world units per second at speed 1
+constexpr float FAST_SPEED = 5.0f;
+constexpr float TOP_SPEED = 40.0f;
+constexpr float SPEED_KEY_STEP = 0.12f;   // per frame
+
+constexpr float ENGINE_START_AT = 2.0f;
+constexpr float ENGINE_LOOP_AT = 3.4f;
+constexpr float LAMP_AFTER_LOOP = 0.3f;
+
+Vector3 Row(const Matrix& m, int row) { return {m.m[row][0], m.m[row][1], m.m[row][2]}; }
+
+void SetTranslation(Matrix& m, Vector3 p) {
+    m.m[3][0] = p.x;
+    m.m[3][1] = p.y;
+    m.m[3][2] = p.z;
+}
+
+Matrix SlerpToIdentity(const Matrix& m, float factor) {
+    const Quaternion q = platform::QuaternionSlerp(platform::QuaternionRotationMatrix(m), Quaternion{}, factor);
+    return platform::MatrixRotationQuaternion(q);
+}
+
+void PlaySound(SoundId id) {
+    if (g_pSoundEffects) g_pSoundEffects->Play(id);
+}
+
+bool UpKeys() { return g_bKeyUp || g_bKeyUpLeft || g_bKeyUpRight; }
+bool DownKeys() { return g_bKeyDown || g_bKeyDownLeft || g_bKeyDownRight; }
+bool LeftKeys() { return g_bKeyLeft || g_bKeyUpLeft || g_bKeyDownLeft; }
+bool RightKeys() { return g_bKeyRight || g_bKeyUpRight || g_bKeyDownRight; }
+
+// The altitude the gauges show: true height, stretched above 400 units.
+float AltitudeOf(float contactY) {
+    return contactY < 400 ? contactY - CONTACT_HEIGHT : (contactY - 400) * 1.5f + 400;
+}
+
+}  // namespace
+
+CFlightController::CFlightController() { Reset(); }
+
+void CFlightController::Reset() {
+    g_nFlightPhase = PHASE_START;
+    m_nState = STATE_START;
+    g_fCarSpeed = 0.0f;
+    m_mYaw = m_mPitch = m_mRoll = platform::MatrixIdentity();
+    m_fYawIn = m_fPitchIn = m_fLiftIn = m_fClimbRate = m_fTouchdownRate = 0.0f;
+    m_bStartSound = m_bEngineRunning = 0;
+    m_fStartTime = m_fLiftoffTime = 0.0f;
+}
+
+void CFlightController::Update() {
+    if (!g_pCarModel || !g_pCarModel->m_pRoot) return;
+    m_pRootMatrix = &g_pCarModel->m_pRoot->TransformationMatrix;
+    if (g_nFlightPhase == PHASE_START) {
+        g_fAltitude = g_vCarPosition.y - GROUND_HEIGHT;
+        m_nState = STATE_START;
+        StartSequence();
+        return;
+    }
+    SteeringInput();
+    if (m_nState == STATE_GROUND) {
+        g_fAltitude = g_vCarPosition.y - GROUND_HEIGHT;
+        GroundStep();
+    } else if (g_fCarSpeed < FAST_SPEED) {
+        SlowStep();
+    } else {
+        m_nState = STATE_FAST;
+        FastStep();
+    }
+}
+
+void CFlightController::StartSequence() {
+    const float dt = g_fElapsed;
+    if (g_pAnimationSystem) {
+        if (g_pAnimationSystem->m_nGroupCState == PART_RETRACTED) g_pAnimationSystem->ToggleGroupC();
+        if (g_pAnimationSystem->m_nNacelleState == PART_RETRACTED) g_pAnimationSystem->ToggleNacelles();
+    }
+
+    m_qOrient = platform::QuaternionRotationMatrix(*m_pRootMatrix);
+    m_qOrient = platform::QuaternionSlerp(m_qOrient, Quaternion{}, 3 * dt);
+    m_mStartRot = platform::MatrixRotationQuaternion(m_qOrient);
+    *m_pRootMatrix = g_pCarModel->m_mBaseRoot * m_mStartRot;
+    SetTranslation(*m_pRootMatrix, g_vCarPosition);
+    models::UpdateCombinedMatrices(g_pCarModel->m_pRoot, &g_mWorld);
+
+    g_vCarPosition = platform::SmoothApproach(g_vCarPosition, g_vPadPos, 0.7f, dt);
+
+    if (!m_bStartSound) {
+        m_fStartTime += dt;
+        if (m_fStartTime > ENGINE_START_AT) {
+            PlaySound(SoundId::EngineStart);
+            m_bStartSound = 1;
+        }
+    } else if (!m_bEngineRunning) {
+        m_fStartTime += dt;
+        if (m_fStartTime > ENGINE_LOOP_AT) {
+            PlaySound(SoundId::EngineLoop);
+            m_bEngineRunning = 1;
+            g_bEngineOn = 1;
+            m_fStartTime = 0.0f;
+        }
+    }
+    if (m_bEngineRunning) {
+        m_fLiftoffTime += dt;
+        if (m_fLiftoffTime > LAMP_AFTER_LOOP) {
+            g_nFlightPhase = PHASE_FLYING;
+            m_nState = STATE_GROUND;
+        }
+    }
+}
+
+void CFlightController::SteeringInput() {
+    const float dt = g_fElapsed;
+    const int W = g_nScreenWidth, H = g_nScreenHeight;
+    const platform::Point cursor = platform::GetCursorPosition();
+    float h = (float(cursor.x) - g_fLastCursorX) / float(W);
+    float v = (float(cursor.y) - g_fLastCursorY) / float(H);
+
+    const float k = g_fCarSpeed / 90.0f + 1.5f;
+    if (UpKeys()) v -= k * dt;
+    if (DownKeys()) v += k * dt;
+    m_fLiftIn = (m_fLiftIn + v) * std::exp(-dt);
+    if (LeftKeys()) h -= k * dt;
+    if (RightKeys()) h += k * dt;
+    const float smoothing = std::exp(-4 * dt);
+    m_fYawIn = h + (m_fYawIn - h) * smoothing;
+    m_fPitchIn = v + (m_fPitchIn - v) * smoothing;
+
+    // The cursor jumps to the far edge so that the mouse can turn the car forever.
+    if (cursor.x == 0) {
+        platform::SetCursorPosition({W - 2, cursor.y});
+        g_fLastCursorX = float(W);
+    } else if (cursor.x < W) {
+        g_fLastCursorX = float(cursor.x);
+    } else {
+        platform::SetCursorPosition({2, cursor.y});
+        g_fLastCursorX = 0.0f;
+    }
+    if (cursor.y == 0) {
+        platform::SetCursorPosition({cursor.x, H - 2});
+        g_fLastCursorY = float(H);
+    } else if (cursor.y < H - 3) {
+        g_fLastCursorY = float(cursor.y);
+    } else {
+        platform::SetCursorPosition({cursor.x, 2});
+        g_fLastCursorY = 0.0f;
+    }
+}
+
+void CFlightController::SpeedKeysAndEdgeBrake() {
+    const Vector3 screen = ProjectToScreen(g_vCarPosition);
+    if (m_fLiftIn < 0 && screen.y < 20) m_fClimbRate = m_fLiftIn = 0.0f;
+    if (!g_bEdgeBrakeSeen) {
+        g_fLastCarScreenX = screen.x;
+        g_fLastCarZ = g_vCarPosition.z;
+        g_bEdgeBrakeSeen = 1;
+    }
+    const bool brake = (screen.x < g_fLastCarScreenX && screen.x < 20) ||
+                       (screen.x > g_fLastCarScreenX && screen.x > float(g_nScreenWidth - 20)) ||
+                       (g_vCarPosition.z < g_fLastCarZ && g_vCarPosition.z < 3);
+    if (brake) {
+        g_fCarSpeed *= std::exp(-4 * g_fElapsed);
+    } else {
+        if (g_bKeyAccelerate) g_fCarSpeed += SPEED_KEY_STEP;
+        if (g_bKeyBrake) g_fCarSpeed -= SPEED_KEY_STEP;
+    }
+    g_fLastCarScreenX = screen.x;
+    g_fLastCarZ = g_vCarPosition.z;
+}
+
+void CFlightController::GroundStep() {
+    if (m_fLiftIn < -0.4f) m_nState = STATE_SLOW;
+    SpeedKeysAndEdgeBrake();
+    g_fCarSpeed = std::clamp(g_fCarSpeed, -1.0f, 1.6f);
+    m_mYaw = platform::MatrixRotationY(g_fCarSpeed * m_fYawIn * 0.5f) * m_mYaw;
+    *m_pRootMatrix = m_mYaw;
+    m_vHeading = Row(*m_pRootMatrix, 2);
+    g_vCarPosition += m_vHeading * (UNITS_PER_SPEED * g_fCarSpeed * g_fElapsed);
+}
+
+CFlightController::Contact CFlightController::ContactPointStep() {
+    const float dt = g_fElapsed;
+    const Vector3 P = g_vCarPosition;
+    const Vector3 U = Row(*m_pRootMatrix, 1);
+    const Vector3 F = Row(*m_pRootMatrix, 2);
+    const float a = g_fAltitude;
+    Vector3 R = P;
+
+    if (m_nState == STATE_TOUCHDOWN) {
+        g_fCarSpeed *= std::exp(-2 * dt);
+        R = P + m_vHeading * (UNITS_PER_SPEED * g_fCarSpeed * dt) - UNDERSIDE * U;
+        m_fClimbRate = (a / 6 + 1.0f / 30) * m_fTouchdownRate;
+        if (R.y < CONTACT_HEIGHT) {
+            m_nState = STATE_GROUND;
+            R.y = CONTACT_HEIGHT;
+        } else {
+            R.y += m_fClimbRate * dt + 0.03f * std::sin(2 * g_fTime) * a * 0.2f;
+        }
+    } else if (m_nState == STATE_SLOW) {
+        // Near the top edge and facing the viewer, the car turns back into the screen.
+        Vector3 target = F;
+        const Vector3 screen = ProjectToScreen(P);
+        if (screen.y < 100 && -F.z > 0) {
+            const float d = P.z - g_vEye.z;
+            float x = std::tan(std::acos(-F.z)) * d;
+            if (F.x < 0) x = -x;
+            target = platform::SafeNormalize(x, -P.y, -d);
+        }
+        m_vHeading = platform::SmoothApproach(m_vHeading, target, 1.0f, dt);
+        R = P + m_vHeading * (UNITS_PER_SPEED * g_fCarSpeed * dt) - UNDERSIDE * U;
+        float bob = 0.03f * std::sin(2 * g_fTime);
+
+        if (a < 40) {
+            m_fClimbRate = platform::SmoothApproach(m_fClimbRate, -10 * m_fLiftIn, 1.0f, dt);
+            if (m_fClimbRate < 0) g_fCarSpeed *= 0.985f;
+        } else {
+            m_fClimbRate = platform::SmoothApproach(m_fClimbRate, -40 * m_fLiftIn, 3.0f, dt);
+        }
+        if (a < 5 && m_fClimbRate < 0) {
+            m_nState = STATE_TOUCHDOWN;
+            m_fTouchdownRate = m_fClimbRate;
+            if (m_fClimbRate > -4) {
+                m_fClimbRate = m_fTouchdownRate = -4;
+                m_fClimbRate = (a / 6 + 1.0f / 30) * m_fClimbRate;
+                bob = bob * a * 0.2f;
+            }
+        }
+        R.y += m_fClimbRate * dt + bob;
+    }
+
+    const Vector3 screen = ProjectToScreen(R);
+    g_fAltitude = AltitudeOf(R.y);
+    return {R, screen};
+}
+
+void CFlightController::SlowStep() {
+    *m_pRootMatrix = platform::MatrixIdentity();
+    if (m_nState == STATE_TOUCHDOWN) m_fYawIn *= 0.3f;
+    m_mYaw = platform::MatrixRotationY(m_fYawIn * 0.5f) * m_mYaw;
+    *m_pRootMatrix = m_mYaw;
+    SpeedKeysAndEdgeBrake();
+
+    if (g_pAnimationSystem) {
+        if (g_fCarSpeed > 1.5f && g_fCarSpeed < 5) {
+            g_pAnimationSystem->SetNacelleTilt((5 - g_fCarSpeed) * 0.2857143f);
+            if (g_fCarSpeed > 4.8f && g_pAnimationSystem->m_nGroupCState == PART_EXTENDED)
+                g_pAnimationSystem->ToggleGroupC();
+        }
+        if (g_fCarSpeed < 3.5f && g_pAnimationSystem->m_nGroupCState == PART_RETRACTED)
+            g_pAnimationSystem->ToggleGroupC();
+    }
+
+    const Vector3 U = Row(*m_pRootMatrix, 1);
+    const Contact contact = ContactPointStep();
+    // Far off the left edge the car waits until steering brings it back.
+    if (contact.screen.x > -180) {
+        g_vCarPosition = contact.point + UNDERSIDE * U;
+        if (g_vCarPosition.y <= GROUND_HEIGHT) g_vCarPosition.y = GROUND_HEIGHT;
+    }
+}
+
+void CFlightController::FastStep() {
+    const float dt = g_fElapsed;
+    const int W = g_nScreenWidth;
+    *m_pRootMatrix = platform::MatrixIdentity();
+    if (g_bOnScreen) {
+        const float t = platform::SmoothStep(5.0f, 15.0f, g_fCarSpeed);
+        m_mYaw = platform::MatrixRotationY(m_fYawIn) * m_mYaw;
+        m_mPitch = platform::MatrixRotationX(t * m_fPitchIn) * m_mPitch;
+        if (!UpKeys() && !DownKeys()) m_mPitch = SlerpToIdentity(m_mPitch, 2 * dt);
+        // Banks into turns, levelling faster when slow.
+        m_mRoll = platform::MatrixRotationZ(t * m_fYawIn * -3) * m_mRoll;
+        m_mRoll = SlerpToIdentity(m_mRoll, ((1 - t) * 3 + 1) * dt * 3);
+        if (g_fCarSpeed < 5.5f) m_mPitch = SlerpToIdentity(m_mPitch, 3 * dt);
+        // Pulls up near the ground.
+        if (g_fAltitude < 100 && m_mPitch.m[2][1] < 0) {
+            const float w = std::clamp((g_fAltitude - 40) / 60, 0.0f, 1.0f);
+            m_mPitch = SlerpToIdentity(m_mPitch, ((1 - w) * 5 + 1) * dt * 3);
+        }
+    }
+    *m_pRootMatrix = m_mRoll * m_mPitch * m_mYaw;
+
+    const Contact contact = ContactPointStep();
+    if (contact.screen.y > 0) g_bOnScreen = 1;
+    const Vector3 S = contact.screen;
+    const bool away = S.y < -20 || S.x < -100 || S.x > float(W + 100) || g_vCarPosition.z > 5000;
+    if (away && g_bOnScreen) {
+        // Back in from above the viewer, flying into the screen until it is seen again.
+        g_bOnScreen = 0;
+        g_vCarPosition = g_vEye + Vector3{0, float((W - 768) / 30 + 45), 0};
+        m_mPitch = m_mYaw = platform::MatrixIdentity();
+    }
+
+    const float step = ((g_fCarSpeed - 5) * 0.1f + 1) * SPEED_KEY_STEP;
+    if (g_bKeyAccelerate) g_fCarSpeed = std::clamp(g_fCarSpeed + step, 0.0f, TOP_SPEED);
+    if (g_bKeyBrake) {
+        g_fCarSpeed -= step;
+        if (g_fCarSpeed < FAST_SPEED) {
+            m_nState = STATE_SLOW;
+            m_mRoll = m_mPitch = platform::MatrixIdentity();
+        }
+    }
+    m_vHeading = Row(*m_pRootMatrix, 2);
+    g_vCarPosition += m_vHeading * (UNITS_PER_SPEED * g_fCarSpeed * dt);
+}

@@ -1,0 +1,298 @@
+// The flight on the committed car, steered through the real cursor of the test display,
+// with the real sounds playing into OpenAL's wave writer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "animation/animation_system.h"
+#include "app/shell_state.h"
+#include "flight/flight_controller.h"
+#include "flight/flight_state.h"
+#include "flight/overlay.h"
+#include "models/model.h"
+#include "platform/sdl_video.h"
+#include "platform/window.h"
+#include "sound/sound_effects.h"
+#include "sound_capture.h"
+
+namespace {
+
+using platform::Vector3;
+
+void MoveCursor(int x, int y) {
+    platform::SetCursorPosition({x, y});
+    for (int i = 0; i < 200; ++i) {
+        const platform::Point p = platform::GetCursorPosition();
+        if (p.x == x && p.y == y) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "the cursor did not move to " << x << "," << y;
+}
+
+// The warp the controller asked for may still be on its way to the server.
+platform::Point SettledCursor(platform::Point before) {
+    platform::Point p = platform::GetCursorPosition();
+    for (int i = 0; i < 200 && p.x == before.x && p.y == before.y; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        p = platform::GetCursorPosition();
+    }
+    return p;
+}
+
+class Flight : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(platform::StartVideo());
+        sound_test::UseWaveOutput();
+        g_nNextModelIndex = 0;
+        g_nNamedFrameCount = 0;
+        s_car = std::make_unique<models::CModel>();
+        ASSERT_TRUE(platform::Succeeded(s_car->Load(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets/zephra_6.X")));
+        const sound_test::ScopedWorkingFolder assets(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets");
+        g_pSoundEffects = std::make_unique<CSoundEffects>(nullptr);
+    }
+    static void TearDownTestSuite() {
+        g_pSoundEffects.reset();
+        g_pAnimationSystem.reset();
+        g_pCarModel = nullptr;
+        s_car.reset();
+    }
+    void SetUp() override {
+        ASSERT_NE(s_car, nullptr);
+        g_pCarModel = s_car.get();
+        g_pAnimationSystem = std::make_unique<CAnimationSystem>();
+        SetScreenMetrics(1024, 768);
+        g_vEye = {0, 0, -100};
+        g_mWorld = platform::MatrixIdentity();
+        AimCamera();
+        g_vCarPosition = {0, 20, 3};
+        g_bEngineOn = 0;
+        g_bOnScreen = 1;
+        g_bEdgeBrakeSeen = 0;
+        g_fElapsed = 1.0f / 60;
+        g_fTime = 0;
+        ReleaseKeys();
+        for (int id = 0; id < SOUND_COUNT; ++id) g_pSoundEffects->Stop(SoundId(id));
+        MoveCursor(512, 384);
+        g_fLastCursorX = 512;
+        g_fLastCursorY = 384;
+        m_flight = std::make_unique<CFlightController>();
+    }
+    static void ReleaseKeys() {
+        for (int* flag : {&g_bKeyAccelerate, &g_bKeyBrake, &g_bKeyLeft, &g_bKeyRight, &g_bKeyUp, &g_bKeyDown,
+                          &g_bKeyUpLeft, &g_bKeyUpRight, &g_bKeyDownLeft, &g_bKeyDownRight})
+            *flag = 0;
+    }
+    // Flying in the given state at a position, as if the start sequence had run.
+    void Fly(int state, Vector3 position, float speed) {
+        g_nFlightPhase = PHASE_FLYING;
+        m_flight->m_nState = state;
+        m_flight->m_bStartSound = m_flight->m_bEngineRunning = 1;
+        g_vCarPosition = position;
+        g_fCarSpeed = speed;
+        g_fAltitude = position.y - 3.6f;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            m_flight->Update();
+            g_fTime += g_fElapsed;
+        }
+    }
+
+    static std::unique_ptr<models::CModel> s_car;
+    std::unique_ptr<CFlightController> m_flight;
+};
+std::unique_ptr<models::CModel> Flight::s_car;
+
+TEST_F(Flight, TheStartSequenceSoundsAt2And3Point4SecondsAndReachesTheGround03Later) {
+    g_fElapsed = 0.01f;
+    g_nFlightPhase = PHASE_START;
+    double startAt = 0, loopAt = 0, groundAt = 0;
+    for (int frame = 1; frame <= 500 && !groundAt; ++frame) {
+        m_flight->Update();
+        const double t = frame * 0.01;
+        if (!startAt && m_flight->m_bStartSound) {
+            startAt = t;
+            EXPECT_TRUE(g_pSoundEffects->IsPlaying(SoundId::EngineStart));
+        }
+        if (!loopAt && m_flight->m_bEngineRunning) {
+            loopAt = t;
+            EXPECT_TRUE(g_pSoundEffects->IsPlaying(SoundId::EngineLoop));
+            EXPECT_EQ(g_bEngineOn, 1);
+        }
+        if (g_nFlightPhase == PHASE_FLYING) groundAt = t;
+    }
+    EXPECT_NEAR(startAt, 2.0, 0.011);
+    EXPECT_NEAR(loopAt, 3.4, 0.011);
+    EXPECT_NEAR(groundAt, 3.7, 0.011);
+    EXPECT_EQ(m_flight->m_nState, STATE_GROUND);
+    // Group C and the nacelles came out, and the car settled on the pad.
+    EXPECT_EQ(g_pAnimationSystem->m_nGroupCState, PART_EXTENDING);
+    EXPECT_EQ(g_pAnimationSystem->m_nNacelleState, PART_EXTENDING);
+    EXPECT_NEAR(g_vCarPosition.y, 3.6, 0.01);
+}
+
+TEST_F(Flight, OnTheGroundTheSpeedStaysWithinMinusOneAnd1Point6AndBrakingRollsBack) {
+    Fly(STATE_GROUND, {0, 3.6f, 60}, 0);
+    g_bKeyAccelerate = 1;
+    Frames(60);
+    EXPECT_FLOAT_EQ(g_fCarSpeed, 1.6f);
+    g_bKeyAccelerate = 0;
+    g_bKeyBrake = 1;
+    const float z = g_vCarPosition.z;
+    Frames(60);
+    EXPECT_FLOAT_EQ(g_fCarSpeed, -1.0f);
+    EXPECT_LT(g_vCarPosition.z, z) << "rolling backwards";
+    EXPECT_EQ(m_flight->m_nState, STATE_GROUND);
+    EXPECT_FLOAT_EQ(g_vCarPosition.y, 3.6f);
+}
+
+TEST_F(Flight, HoldingUpLiftsOffAfterAbout03Seconds) {
+    Fly(STATE_GROUND, {0, 3.6f, 30}, 0);
+    g_bKeyUp = 1;
+    int frames = 0;
+    while (m_flight->m_nState == STATE_GROUND && frames < 120) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(m_flight->m_nState, STATE_SLOW);
+    // The lift input tends to -k; it passes -0.4 after -ln(1 - 0.4 / 1.5) s.
+    EXPECT_NEAR(frames / 60.0, -std::log(1 - 0.4 / 1.5), 2.0 / 60);
+}
+
+TEST_F(Flight, TwentyNineAcceleratingFramesTakeSlowFlightFrom1Point6ToTheFastStep) {
+    Fly(STATE_SLOW, {0, 200, 30}, 1.6f);
+    g_bKeyAccelerate = 1;
+    Frames(28);
+    EXPECT_LT(g_fCarSpeed, 5.0f);
+    Frames(1);
+    EXPECT_GE(g_fCarSpeed, 5.0f);
+    EXPECT_NEAR(g_fCarSpeed, 1.6f + 29 * 0.12f, 1e-4);
+    EXPECT_EQ(m_flight->m_nState, STATE_SLOW);
+    Frames(1);
+    EXPECT_EQ(m_flight->m_nState, STATE_FAST);
+}
+
+TEST_F(Flight, FastFlightTopsOutAt40AndBrakingBelow5ReturnsToSlowFlight) {
+    Fly(STATE_FAST, {0, 200, 30}, 30);
+    g_bKeyAccelerate = 1;
+    Frames(120);
+    EXPECT_FLOAT_EQ(g_fCarSpeed, 40.0f);
+    g_bKeyAccelerate = 0;
+    Fly(STATE_FAST, {0, 200, 30}, 5.05f);
+    g_bKeyBrake = 1;
+    Frames(1);
+    EXPECT_LT(g_fCarSpeed, 5.0f);
+    EXPECT_EQ(m_flight->m_nState, STATE_SLOW);
+}
+
+TEST_F(Flight, TheCursorWrapsAtTheLeftTopAndBottomEdgesButNotAtTheRight) {
+    struct Case {
+        platform::Point cursor;
+        platform::Point after;
+        float lastX, lastY;
+    };
+    const Case cases[] = {
+        {{0, 300}, {1022, 300}, 1024, 300},
+        {{1023, 300}, {1023, 300}, 1023, 300},
+        {{500, 0}, {500, 766}, 500, 768},
+        {{500, 765}, {500, 2}, 500, 0},
+        {{500, 764}, {500, 764}, 500, 764},
+    };
+    for (const Case& c : cases) {
+        Fly(STATE_SLOW, {0, 200, 30}, 1);
+        MoveCursor(c.cursor.x, c.cursor.y);
+        Frames(1);
+        const bool moves = c.after.x != c.cursor.x || c.after.y != c.cursor.y;
+        const platform::Point now = moves ? SettledCursor(c.cursor) : platform::GetCursorPosition();
+        EXPECT_EQ(now.x, c.after.x) << c.cursor.x << "," << c.cursor.y;
+        EXPECT_EQ(now.y, c.after.y) << c.cursor.x << "," << c.cursor.y;
+        EXPECT_EQ(g_fLastCursorX, c.lastX) << c.cursor.x << "," << c.cursor.y;
+        EXPECT_EQ(g_fLastCursorY, c.lastY) << c.cursor.x << "," << c.cursor.y;
+    }
+}
+
+TEST_F(Flight, ACarLeavingTheScreenReentersOnceFromAboveTheViewer) {
+    Fly(STATE_FAST, {-400, 200, 30}, 10);  // far off the left edge
+    ASSERT_LT(ProjectToScreen(g_vCarPosition).x, -100);
+    Frames(1);
+    EXPECT_EQ(g_bOnScreen, 0);
+    const Vector3 entry = g_vEye + Vector3{0, (1024 - 768) / 30 + 45, 0};
+    EXPECT_NEAR(g_vCarPosition.x, entry.x, 1e-3);
+    EXPECT_NEAR(g_vCarPosition.y, entry.y, 1e-3);
+    EXPECT_GT(g_vCarPosition.z, entry.z) << "flying into the screen";
+    // Above the top edge, it is not moved back again until it has been seen.
+    for (int i = 0; i < 5; ++i) {
+        const Vector3 before = g_vCarPosition;
+        Frames(1);
+        ASSERT_LT(ProjectToScreen(before).y, 0);
+        EXPECT_NEAR(g_vCarPosition.x, before.x, 1e-3);
+        EXPECT_GT(g_vCarPosition.z, before.z);
+        EXPECT_EQ(g_bOnScreen, 0);
+    }
+}
+
+TEST_F(Flight, TheKey2WhileFlyingRunsOneStartFrameAndGoesOnOnTheGround) {
+    g_fElapsed = 0.01f;
+    g_nFlightPhase = PHASE_START;
+    Frames(400);
+    ASSERT_EQ(m_flight->m_nState, STATE_GROUND);
+    Fly(STATE_SLOW, {0, 120, 30}, 2);
+    g_nFlightPhase = PHASE_START;  // what start flight sets
+    Frames(1);
+    EXPECT_EQ(g_nFlightPhase, PHASE_FLYING);
+    EXPECT_EQ(m_flight->m_nState, STATE_GROUND);
+    const float height = g_vCarPosition.y;
+    EXPECT_GT(height, 100);
+    Frames(1);
+    EXPECT_FLOAT_EQ(g_vCarPosition.y, height);
+    EXPECT_NEAR(g_fAltitude, height - 3.6f, 1e-4);
+}
+
+TEST_F(Flight, SlowFlightWaitsWhileTheUndersideIsMoreThan180PixelsLeftOfTheScreen) {
+    struct Case {
+        float x;
+        bool moves;
+    };
+    for (const Case& c : {Case{-300, false}, Case{0, true}}) {
+        Fly(STATE_SLOW, {c.x, 200, 30}, 3);
+        const Vector3 before = g_vCarPosition;
+        Frames(1);
+        const bool moved = std::fabs(g_vCarPosition.z - before.z) > 1e-4f;
+        EXPECT_EQ(moved, c.moves) << c.x;
+    }
+}
+
+TEST_F(Flight, SlowFlightSinksOntoTheGroundThroughTouchdown) {
+    Fly(STATE_SLOW, {0, 12, 30}, 1);
+    g_bKeyDown = 1;
+    int frames = 0;
+    bool touchedDown = false;
+    while (m_flight->m_nState != STATE_GROUND && frames < 1200) {
+        Frames(1);
+        touchedDown = touchedDown || m_flight->m_nState == STATE_TOUCHDOWN;
+        ++frames;
+    }
+    EXPECT_TRUE(touchedDown);
+    EXPECT_EQ(m_flight->m_nState, STATE_GROUND);
+    EXPECT_FLOAT_EQ(g_vCarPosition.y, 3.6f);
+}
+
+TEST_F(Flight, ResetReturnsToTheStartOfTheSequence) {
+    Fly(STATE_FAST, {0, 200, 30}, 20);
+    m_flight->m_fLiftIn = -2;
+    m_flight->m_mYaw = platform::MatrixRotationY(1);
+    m_flight->Reset();
+    EXPECT_EQ(g_nFlightPhase, PHASE_START);
+    EXPECT_EQ(m_flight->m_nState, STATE_START);
+    EXPECT_EQ(g_fCarSpeed, 0);
+    EXPECT_EQ(m_flight->m_fLiftIn, 0);
+    EXPECT_EQ(m_flight->m_bEngineRunning, 0);
+    EXPECT_EQ(m_flight->m_mYaw.m[0][2], 0);
+}
+
+}  // namespace
