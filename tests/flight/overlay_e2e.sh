@@ -1,0 +1,66 @@
+# The car popup follows the car over the desktop: it sits where the car is drawn, the middle
+# button moves the car and it stays, a left drag turns it and stops the turntable.
+. "$ZEPHRA_E2E_LIB"
+make_scratch
+make_program_folder
+start_private_xvfb 1024x768x24
+cd "$PROGRAM_FOLDER"
+./zephra 2>"$SCRATCH/stderr" &
+toy=$!
+car=$(wait_for_window Tarsel) || fail "no car popup"
+
+corner() { echo "$(window_field "$car" 'Absolute upper-left X') $(window_field "$car" 'Absolute upper-left Y')"; }
+# The car popup's patch of the screen as a picture.
+shot() {
+  local x y
+  read -r x y <<<"$(corner)"
+  import -window root -crop "384x384+$x+$y" +repage "$SCRATCH/$1.png"
+}
+differing_pixels() { compare -metric AE "$SCRATCH/$1.png" "$SCRATCH/$2.png" null: 2>&1 || true; }
+
+for _ in $(seq 100); do [ "$(corner)" != "-192 -192" ] && break; sleep 0.1; done
+sleep 1.5  # the fade-in and the glide settle
+read -r x y <<<"$(corner)"
+[ "$x" = 320 ] || fail "the car popup is not centred on the car (x $x)"
+
+# The car is drawn in the middle of its popup.
+shot rest
+trim=$(convert "$SCRATCH/rest.png" -fuzz 1% -trim -format '%X %Y %w %h' info:)
+read -r tx ty tw th <<<"${trim//+/}"
+cx=$((tx + tw / 2)) cy=$((ty + th / 2))
+[ "$cx" -gt 150 ] && [ "$cx" -lt 234 ] && [ "$cy" -gt 150 ] && [ "$cy" -lt 234 ] \
+  || fail "the car is not drawn at the popup's centre ($cx, $cy)"
+
+# The turntable turns the parked car.
+sleep 0.5
+shot turning
+[ "$(differing_pixels rest turning)" -gt 100 ] || fail "the turntable does not turn the car"
+
+# A middle drag moves the car by the cursor's step, and it stays there.
+xdotool mousemove $((x + 192)) $((y + 192)) mousedown 2
+for step in $(seq 10); do xdotool mousemove $((x + 192 + step * 15)) $((y + 192 - step * 10)); sleep 0.03; done
+sleep 0.3
+xdotool mouseup 2
+sleep 1.5
+read -r nx ny <<<"$(corner)"
+[ $((nx - x)) -gt 120 ] && [ $((nx - x)) -lt 180 ] || fail "the car moved by $((nx - x)) pixels across, not about 150"
+[ $((y - ny)) -gt 70 ] && [ $((y - ny)) -lt 130 ] || fail "the car moved by $((y - ny)) pixels up, not about 100"
+sleep 1
+[ "$(corner)" = "$nx $ny" ] || fail "the car did not stay where it was let go"
+
+# A left drag that comes to rest before release turns the car and stops the turntable.
+shot before
+xdotool mousemove $((nx + 150)) $((ny + 192)) mousedown 1
+for step in $(seq 12); do xdotool mousemove $((nx + 150 + step * 8)) $((ny + 192 + step * 3)); sleep 0.03; done
+sleep 0.4
+xdotool mouseup 1
+sleep 0.5
+shot after
+sleep 0.5
+shot later
+[ "$(differing_pixels before after)" -gt 100 ] || fail "the left drag did not turn the car"
+[ "$(differing_pixels after later)" -lt 20 ] || fail "the car kept turning after the drag"
+
+xdotool key --window "$(wait_for_window Kivo)" Escape
+wait_for_exit "$toy" 10 || fail "Esc did not end the toy"
+echo "overlay: ok"
