@@ -1,0 +1,52 @@
+# Take-off end to end: the up key starts the engine (the start and loop sounds appear in
+# OpenAL's wave output at their times), the car lifts off and its popup climbs as the
+# mouse is pushed up, and Esc ends the toy cleanly.
+. "$ZEPHRA_E2E_LIB"
+make_scratch
+make_program_folder
+start_private_xvfb 1024x768x24
+
+capture=$SCRATCH/out.wav
+printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$capture" >"$SCRATCH/alsoft.conf"
+
+now() { date +%s.%N; }
+# rms FROM TO: the level of the capture between two times in seconds from its start.
+rms() { sox "$capture" -n trim "$1" "=$2" stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'; }
+at_least() { [ "$(echo "$1 >= $2" | bc -l)" = 1 ]; }
+
+cd "$PROGRAM_FOLDER"
+started=$(now)
+ALSOFT_CONF=$SCRATCH/alsoft.conf ./zephra 2>"$SCRATCH/stderr" &
+toy=$!
+panel=$(wait_for_window Kivo) || fail "no panel popup"
+car=$(wait_for_window Tarsel) || fail "no car popup"
+sleep 1
+
+xdotool mousemove 512 400
+pressed=$(now)
+xdotool key --window "$panel" Up
+sleep 4.5
+y_ground=$(window_field "$car" 'Absolute upper-left Y')
+# Pushing the mouse up climbs.
+for _ in $(seq 30); do
+  xdotool mousemove_relative -- 0 -6
+  sleep 0.05
+done
+sleep 1
+y_air=$(window_field "$car" 'Absolute upper-left Y')
+[ "$y_air" -lt "$y_ground" ] || fail "the car popup did not climb ($y_ground -> $y_air)"
+
+xdotool key --window "$panel" Escape
+wait_for_exit "$toy" 10 || fail "Esc did not end the toy"
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE, stderr: $(cat "$SCRATCH/stderr")"
+
+# The capture starts when the device opens, just after the toy starts.
+key=$(echo "$pressed - $started" | bc -l)
+quiet=$(rms "$(echo "$key + 0.5" | bc -l)" "$(echo "$key + 1.8" | bc -l)")
+start_sound=$(rms "$(echo "$key + 2.3" | bc -l)" "$(echo "$key + 3.2" | bc -l)")
+loop_sound=$(rms "$(echo "$key + 3.9" | bc -l)" "$(echo "$key + 4.4" | bc -l)")
+at_least "$start_sound" "$(echo "$quiet * 4 + 0.001" | bc -l)" \
+  || fail "no engine start about 2 s after the key (quiet $quiet, start $start_sound)"
+at_least "$loop_sound" "$(echo "$quiet * 4 + 0.001" | bc -l)" \
+  || fail "no engine loop after 3.4 s (quiet $quiet, loop $loop_sound)"
+echo "flight: ok"
