@@ -1,5 +1,6 @@
 #include "app/flight_commands.h"
 
+#include "animation/animation_system.h"
 #include "app/frame_step.h"
 #include "app/shell_state.h"
 #include "flight/flight_state.h"
@@ -8,6 +9,7 @@
 
 void StartFlight() {
     g_nAppMode = MODE_FLIGHT;
+    if (g_pAnimationSystem) g_pAnimationSystem->PrepareForFlight();
     g_nFlightPhase = PHASE_START;
 }
 

@@ -5,7 +5,9 @@
 #include "app/device_resources.h"
 #include "app/horizon.h"
 #include "app/screenshot.h"
+#include "animation/animation_system.h"
 #include "app/shell_state.h"
+#include "flight/flight_controller.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "models/model.h"
@@ -160,17 +162,25 @@ void UpdateFrame() {
     case MODE_IDLE:
         FadeIn();
         DragPanel();
+        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePartMotions();
         UpdateCarAndCamera();
+        if (g_pFlightController) g_pFlightController->Reset();
         break;
     case MODE_FLIGHT:
         FadeIn();
         g_bAutoSpin = 0;
         DragPanel();
+        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePartMotions();
+        if (g_pFlightController) g_pFlightController->Update();
         UpdateCarAndCamera();
         break;
     case MODE_EDIT:
+        DragPanel();
+        UpdateCarAndCamera();
+        break;
     case MODE_REVIEW:
         DragPanel();
+        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePartMotions();
         UpdateCarAndCamera();
         break;
     default: break;

@@ -5,10 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "animation/animation_system.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
 #include "app/shell_state.h"
 #include "app/window_procedures.h"
+#include "flight/flight_controller.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "platform/framework.h"
@@ -77,6 +79,8 @@ int Shutdown() {
     DestroyModel(g_pLogoModel);
     DestroyModel(g_pHorizonModel);
     g_pSoundEffects.reset();
+    g_pAnimationSystem.reset();
+    g_pFlightController.reset();
     ReleaseOverlaySurfaces();
     return framework::GetExitCode();
 }
@@ -104,7 +108,10 @@ int RunZephra() {
     if (!g_pCarWindow) return 0;
     PlaceWindows();
     g_mWorld = platform::Matrix{};
+    FillBoneTable();
     g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
+    g_pAnimationSystem = std::make_unique<CAnimationSystem>();
+    g_pFlightController = std::make_unique<CFlightController>();
     if (!LoadModel(g_pCarModel, "zephra_6.X")) {
         platform::ShowMessageBox("Could not load .x file", "Error", platform::MessageBoxIcon::None);
         return Shutdown();

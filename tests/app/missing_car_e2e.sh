@@ -1,4 +1,5 @@
 # Without the car model the toy says "Could not load .x file" and ends after OK, no loop.
+set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 make_scratch
 make_program_folder

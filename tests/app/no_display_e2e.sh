@@ -1,4 +1,5 @@
 # Without a display the toy says so on standard error and ends with a failure code.
+set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 make_scratch
 cd "$SCRATCH"

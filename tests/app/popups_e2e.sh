@@ -1,4 +1,5 @@
 # The two popups, the hidden device window, F11's screenshot, Esc and the Num Lock rule.
+set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 make_scratch
 make_program_folder

@@ -1,4 +1,5 @@
 # One toy per desktop: a second copy on the same display ends at once, one on another runs.
+set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 make_scratch
 make_program_folder

@@ -1,6 +1,7 @@
 # Take-off end to end: the up key starts the engine (the start and loop sounds appear in
 # OpenAL's wave output at their times), the car lifts off and its popup climbs as the
 # mouse is pushed up, and Esc ends the toy cleanly.
+set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 make_scratch
 make_program_folder
@@ -24,14 +25,16 @@ sleep 1
 
 xdotool mousemove 512 400
 pressed=$(now)
-xdotool key --window "$panel" Up
-sleep 4.5
+# The up key, held, starts the engine and then lifts the car off the ground.
+xdotool keydown --window "$panel" Up
+sleep 3.9
 y_ground=$(window_field "$car" 'Absolute upper-left Y')
 # Pushing the mouse up climbs.
 for _ in $(seq 30); do
   xdotool mousemove_relative -- 0 -6
   sleep 0.05
 done
+xdotool keyup --window "$panel" Up
 sleep 1
 y_air=$(window_field "$car" 'Absolute upper-left Y')
 [ "$y_air" -lt "$y_ground" ] || fail "the car popup did not climb ($y_ground -> $y_air)"

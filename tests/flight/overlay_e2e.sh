@@ -1,5 +1,6 @@
 # The car popup follows the car over the desktop: it sits where the car is drawn, the middle
 # button moves the car and it stays, a left drag turns it and stops the turntable.
+set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 make_scratch
 make_program_folder

@@ -1,6 +1,7 @@
 # Esc or the close box on the confirmation, or no display for the background, removes
 # nothing and ends with exit code 2; the entries start the toy from its program folder,
 # and the background covers the work area.
+set -euo pipefail
 . "$ZEPHRA_SOURCE_DIR/tests/uninstall/e2e_lib.sh"
 
 install_zephra

@@ -1,6 +1,7 @@
 # Return on the confirmation removes every piece before the result dialog opens and ends
 # with exit code 1. A second run (the staged copy, as the installed one is gone) finds
 # nothing to remove, still shows the result and ends with 1.
+set -euo pipefail
 . "$ZEPHRA_SOURCE_DIR/tests/uninstall/e2e_lib.sh"
 
 install_zephra

@@ -1,5 +1,6 @@
 # A registration folder the user cannot change stays, and everything else is removed.
 # Root may change anything, so the user here is "nobody".
+set -euo pipefail
 . "$ZEPHRA_SOURCE_DIR/tests/uninstall/e2e_lib.sh"
 
 [ "$(id -u)" -eq 0 ] || { echo "needs root to hand files to another user"; exit 77; }
