@@ -17,21 +17,12 @@
 #include "platform/sdl_video.h"
 #include "platform/window.h"
 #include "sound/sound_effects.h"
+#include "cursor.h"
 #include "sound_capture.h"
 
 namespace {
 
 using platform::Vector3;
-
-void MoveCursor(int x, int y) {
-    platform::SetCursorPosition({x, y});
-    for (int i = 0; i < 200; ++i) {
-        const platform::Point p = platform::GetCursorPosition();
-        if (p.x == x && p.y == y) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    FAIL() << "the cursor did not move to " << x << "," << y;
-}
 
 // The warp the controller asked for may still be on its way to the server.
 platform::Point SettledCursor(platform::Point before) {

@@ -2,11 +2,10 @@
 // driven through the real cursor of the test display.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "app/shell_state.h"
+#include "cursor.h"
 #include "flight/flight_state.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
@@ -65,16 +64,6 @@ protected:
         ResetIdleRotations();
         R = Matrix{};
         MoveCursor(512, 384);
-    }
-    void MoveCursor(int x, int y) {
-        platform::SetCursorPosition({x, y});
-        // The warp is asynchronous; wait until the server reports it.
-        for (int i = 0; i < 200; ++i) {
-            const platform::Point p = platform::GetCursorPosition();
-            if (p.x == x && p.y == y) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        FAIL() << "the cursor did not move";
     }
     void Press(platform::MessageType type) {
         platform::Message message;
