@@ -68,15 +68,29 @@ protected:
         f->TransformationMatrix = platform::MatrixRotationYawPitchRoll(yaw, pitch, roll) * f->RestMatrix;
     }
 
-    // Mean position in the car's space of the meshes of a frame and everything under it.
+    // Centre of the surface, in the car's space, of the meshes of a frame and everything
+    // under it: weighted by face area, so that vertices repeated along a texture seam
+    // do not pull it off a part's axis.
     static Vector3 Centroid(const ModelFrame* frame) {
         Vector3 sum;
-        int count = 0;
-        Visit(frame, [&](Vector3 p) {
-            sum += p;
-            ++count;
+        float area = 0;
+        VisitFaces(frame, [&](Vector3 a, Vector3 b, Vector3 c) {
+            const float w = platform::Length(platform::Cross(b - a, c - a));
+            sum += (a + b + c) * (w / 3);
+            area += w;
         });
-        return count ? sum / static_cast<float>(count) : sum;
+        return area > 0 ? sum / area : sum;
+    }
+    template <class F>
+    static void VisitFaces(const ModelFrame* frame, F&& f) {
+        for (auto* c = frame->pMeshContainer; c; c = c->pNextMeshContainer) {
+            const auto& mesh = c->MeshData;
+            auto at = [&](std::size_t k) {
+                return platform::TransformCoord(mesh.vertices[mesh.indices[k]].position, frame->CombinedMatrix);
+            };
+            for (std::size_t k = 0; k + 2 < mesh.indices.size(); k += 3) f(at(k), at(k + 1), at(k + 2));
+        }
+        for (auto* child = frame->pFrameFirstChild; child; child = child->pFrameSibling) VisitFaces(child, f);
     }
     template <class F>
     static void Visit(const ModelFrame* frame, F&& f) {

@@ -108,8 +108,9 @@ TEST_F(CarPose, NumbersWithoutAFrameAreIgnored) {
     }
 }
 
-// The car parked in front of the eye: through the point of each door shell nearest the
-// eye, picking finds that shell or its door, never the other door or nothing.
+// The car parked in front of the eye: round the point of each door shell nearest the
+// eye, picking finds that shell or its door, never the other door. Seen from behind a
+// door is a line about a pixel wide, so the pixels next to the point count as well.
 TEST_F(CarPose, PickingTheCarFindsTheDoorUnderTheCursor) {
     StraightView();
     s_car->m_pRoot->TransformationMatrix = s_car->m_mBaseRoot * platform::MatrixTranslation(0, 0, 3);
@@ -129,11 +130,19 @@ TEST_F(CarPose, PickingTheCarFindsTheDoorUnderTheCursor) {
             if (world.z < nearest.z) nearest = world;
         }
         const Vector3 screen = ProjectToScreen(nearest);
-        Vector3 direction;
-        float distance = 0;
-        const int hit = models::PickAt(*s_car, {int(std::lround(screen.x)), int(std::lround(screen.y))},
-                                       &direction, &distance);
-        EXPECT_TRUE(hit == shellNumber || hit == door) << shellNumber << " gave " << hit;
+        const int x = int(std::lround(screen.x)), y = int(std::lround(screen.y));
+        int found = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                Vector3 direction;
+                float distance = 0;
+                const int hit = models::PickAt(*s_car, {x + dx, y + dy}, &direction, &distance);
+                EXPECT_TRUE(hit == shellNumber || hit == door || hit == models::NO_FRAME_HIT)
+                    << shellNumber << " gave " << hit;
+                found += hit == shellNumber || hit == door;
+            }
+        }
+        EXPECT_GT(found, 0) << "nothing of door " << door << " round its nearest point";
     }
     s_car->m_pRoot->TransformationMatrix = s_car->m_pRoot->RestMatrix;
 }

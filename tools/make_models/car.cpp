@@ -52,6 +52,15 @@ Vector3 HullOutward(float u, float v) {
 
 float DeckY(float z) { return HullPosition(0.5f, HullV(z)).y; }
 
+// The hull's grid: steps round its section, and rows from tail to nose, closer
+// together towards both ends where the outline turns fast.
+constexpr int HULL_SEGMENTS = 36, HULL_ROWS = 30;
+
+float HullRow(float w) {
+    const float t = 2 * w - 1;
+    return 0.5f * (1 + 0.65f * t + 0.35f * std::sin(t * PI / 2));
+}
+
 // --- Canopy: a bubble on the deck; u from the left base (0) over the roof to the right
 // base (1), v from its rear (0) to its front (1) -------------------------------------
 
@@ -80,8 +89,17 @@ CanopyPart ClassifyCanopy(float u, float t) {
     return CanopyPart::FRAME;
 }
 
+// Quads per unit of the canopy's (u, v) for its skin, and for the lining inside, which
+// is only seen through the glass or on an open door and needs less.
+constexpr float CANOPY_SKIN_CELLS = 18, CANOPY_LINING_CELLS = 9;
+
+int CanopySteps(float span, float cellsPerUnit, int least) {
+    return std::max(least, static_cast<int>(std::lround(span * cellsPerUnit)));
+}
+
 // Adds every cell of the canopy that belongs to `part`: its outer skin, its lining
-// inside (so that an open door shows a finished interior), or both.
+// inside (so that an open door shows a finished interior), or both. The skin's steps
+// depend only on a cell's span, so neighbouring cells meet without cracks.
 void AddCanopyPart(Mesh& mesh, CanopyPart part, const Material& outer, bool skin, bool lined) {
     static const float U[] = {0, 0.10f, 0.37f, 0.40f, 0.60f, 0.63f, 0.90f, 1};
     static const float T[] = {-1, -0.86f, -0.48f, -0.40f, -0.34f, 0.27f, 0.32f, 0.40f, 0.93f, 1};
@@ -89,8 +107,9 @@ void AddCanopyPart(Mesh& mesh, CanopyPart part, const Material& outer, bool skin
         for (int j = 0; j + 1 < 10; ++j) {
             const float u0 = U[i], u1 = U[i + 1], v0 = 0.5f * (T[j] + 1), v1 = 0.5f * (T[j + 1] + 1);
             if (ClassifyCanopy(0.5f * (u0 + u1), 0.5f * (T[j] + T[j + 1])) != part) continue;
-            const int nu = std::max(2, static_cast<int>(std::lround((u1 - u0) * 44)));
-            const int nv = std::max(2, static_cast<int>(std::lround((v1 - v0) * 44)));
+            // The canopy closes fast at its ends, so the end rows keep a step inside.
+            const int nu = CanopySteps(u1 - u0, CANOPY_SKIN_CELLS, 1);
+            const int nv = CanopySteps(v1 - v0, CANOPY_SKIN_CELLS, j == 0 || j + 2 == 10 ? 2 : 1);
             auto at = [=](float a, float b) { return Vector2{u0 + (u1 - u0) * a, v0 + (v1 - v0) * b}; };
             if (skin) {
                 AddSurface(mesh, outer, nu, nv, [&](float a, float b) {
@@ -99,7 +118,8 @@ void AddCanopyPart(Mesh& mesh, CanopyPart part, const Material& outer, bool skin
                 }, CANOPY_INSIDE);
             }
             if (!lined) continue;
-            AddSurfaceInward(mesh, looks::INTERIOR, nu, nv, [&](float a, float b) {
+            AddSurfaceInward(mesh, looks::INTERIOR, CanopySteps(u1 - u0, CANOPY_LINING_CELLS, 1),
+                             CanopySteps(v1 - v0, CANOPY_LINING_CELLS, 1), [&](float a, float b) {
                 Vector2 p = at(a, b);
                 Vector3 n = SurfaceNormal(CanopyPosition, p.x, p.y);
                 Vector3 pos = CanopyPosition(p.x, p.y);
@@ -116,7 +136,8 @@ Matrix Placement(Vector3 at, float yaw = 0) { return MatrixRotationY(yaw) * Matr
 
 Mesh BodyMesh() {
     Mesh m;
-    AddSurface(m, looks::BODY, 64, 60, [](float u, float v) {
+    AddSurface(m, looks::BODY, HULL_SEGMENTS, HULL_ROWS, [](float u, float w) {
+        const float v = HullRow(w);
         return SurfacePoint{HullPosition(u, v), {u, v}, SurfaceNormal(HullPosition, u, v)};
     }, {0, -1.3f, HULL_MID_Z});
     AddCanopyPart(m, CanopyPart::FRAME, looks::CREAM, true, true);
@@ -124,37 +145,37 @@ Mesh BodyMesh() {
     // Chrome belt line along both sides, over the seam of the two paint tones.
     for (float u : {0.27f, 0.73f}) {
         std::vector<Vector3> path;
-        for (int k = 0; k <= 40; ++k) {
-            const float v = 0.04f + 0.92f * k / 40.0f;
+        for (int k = 0; k <= 16; ++k) {
+            const float v = 0.04f + 0.92f * k / 16.0f;
             path.push_back(HullPosition(u, v) + HullOutward(u, v) * 0.03f);
         }
-        AddTube(m, looks::CHROME, path, 0.06f, 8);
+        AddTube(m, looks::CHROME, path, 0.06f, 4);
     }
     // Chin bumper round the nose and a rear bumper round the tail.
     for (float v : {0.955f, 0.05f}) {
         std::vector<Vector3> path;
-        for (int k = 0; k <= 24; ++k) {
-            const float u = 0.80f + 0.40f * k / 24.0f;
+        for (int k = 0; k <= 10; ++k) {
+            const float u = 0.80f + 0.40f * k / 10.0f;
             const float uu = u - std::floor(u);
             path.push_back(HullPosition(uu, v) + HullOutward(uu, v) * 0.05f);
         }
-        AddTube(m, looks::CHROME, path, 0.09f, 8);
+        AddTube(m, looks::CHROME, path, 0.09f, 4);
     }
     // Round headlights: the car's friendly eyes.
     for (float u : {0.38f, 0.62f}) {
         const float v = 0.91f;
         Vector3 p = HullPosition(u, v), n = HullOutward(u, v);
-        AddStud(m, looks::HEAD_LAMP, p + n * 0.03f, n, 0.5f, 0.13f);
-        AddRing(m, looks::CHROME, p + n * 0.04f, n, 0.52f, 0.07f, 0.07f, 20);
+        AddStud(m, looks::HEAD_LAMP, p + n * 0.03f, n, 0.5f, 0.13f, 2.4f, 12, 5);
+        AddRing(m, looks::CHROME, p + n * 0.04f, n, 0.52f, 0.07f, 0.07f, 12, 4);
     }
     // Cabin: two seats, a dashboard and a steering yoke, seen through the glass.
     const float floor = DeckY(-0.6f);
     for (float x : {-0.78f, 0.78f}) {
-        AddRoundedBox(m, looks::INTERIOR, {x, floor + 0.22f, -0.55f}, {0.55f, 0.2f, 0.55f}, 4);
-        AddRoundedBox(m, looks::INTERIOR, {x, floor + 0.80f, -1.15f}, {0.52f, 0.62f, 0.17f}, 4);
+        AddRoundedBox(m, looks::INTERIOR, {x, floor + 0.22f, -0.55f}, {0.55f, 0.2f, 0.55f}, 4, 8, 4);
+        AddRoundedBox(m, looks::INTERIOR, {x, floor + 0.80f, -1.15f}, {0.52f, 0.62f, 0.17f}, 4, 8, 4);
     }
-    AddRoundedBox(m, looks::DARK_METAL, {0, DeckY(1.6f) + 0.42f, 1.65f}, {1.55f, 0.26f, 0.38f}, 4);
-    AddRing(m, looks::CHROME, {-0.78f, DeckY(1.2f) + 0.85f, 1.2f}, {0, 0.45f, 1}, 0.26f, 0.035f, 0.035f, 18);
+    AddRoundedBox(m, looks::DARK_METAL, {0, DeckY(1.6f) + 0.42f, 1.65f}, {1.55f, 0.26f, 0.38f}, 4, 8, 4);
+    AddRing(m, looks::CHROME, {-0.78f, DeckY(1.2f) + 0.85f, 1.2f}, {0, 0.45f, 1}, 0.26f, 0.035f, 0.035f, 10, 3);
     return m;
 }
 
@@ -173,7 +194,7 @@ Mesh CanopyLining(CanopyPart part) {
 // A patch of the hull surface lifted a little off it, textured 0 … 1 across.
 Mesh DecalMesh(float u0, float u1, float v0, float v1, bool rightSide) {
     Mesh m;
-    AddSurface(m, looks::DECAL, 10, 16, [=](float a, float b) {
+    AddSurface(m, looks::DECAL, 4, 8, [=](float a, float b) {
         const float u = u0 + (u1 - u0) * a, v = v0 + (v1 - v0) * b;
         Vector3 n = HullOutward(u, v);
         // Reads left to right from either side: along the car's length, top row up.
@@ -188,8 +209,8 @@ Mesh TailLampMesh() {
     for (float u : {0.36f, 0.64f}) {
         const float v = 0.035f;
         Vector3 p = HullPosition(u, v), n = HullOutward(u, v);
-        AddStud(m, looks::TAIL_LAMP, p + n * 0.02f, n, 0.34f, 0.09f);
-        AddRing(m, looks::CHROME, p + n * 0.03f, n, 0.36f, 0.05f, 0.05f, 18);
+        AddStud(m, looks::TAIL_LAMP, p + n * 0.02f, n, 0.34f, 0.09f, 2.4f, 10, 4);
+        AddRing(m, looks::CHROME, p + n * 0.03f, n, 0.36f, 0.05f, 0.05f, 10, 3);
     }
     return m;
 }
@@ -205,6 +226,8 @@ struct Corner {
 constexpr float NACELLE_X = 6.45f;
 // The nacelle's pieces are modelled for a duct of radius 1 and built this much larger.
 constexpr float NACELLE_SCALE = 1.3f;
+// Steps round the nacelle's duct, its largest round outline.
+constexpr int NACELLE_SEGMENTS = 16;
 
 // The corner's pieces by name, in the car's space at rest.
 std::map<std::string, Mesh> CornerPieces(const Corner& c, Vector3 root, bool& fanAxisZ) {
@@ -216,46 +239,46 @@ std::map<std::string, Mesh> CornerPieces(const Corner& c, Vector3 root, bool& fa
     const Vector3 up{0, 1, 0};
     const float tipX = s * (NACELLE_X - 0.9f * NACELLE_SCALE);
 
-    AddRoundedBox(p["WING_ROOT"], looks::CHROME, root, {0.32f, 0.30f, 1.25f}, 2.4f);
-    AddPlank(p["WING"], looks::TEAL, 24, 18, [=](float v) {
+    AddRoundedBox(p["WING_ROOT"], looks::CHROME, root, {0.32f, 0.30f, 1.25f}, 2.4f, 10, 5);
+    AddPlank(p["WING"], looks::TEAL, 14, 4, [=](float v) {
         const float x = root.x + (tipX - root.x) * v;
         return PlankSection{{x, y, c.z - 0.35f * v}, {0, 0, 1}, {0, 1, 0}, 2.9f - 0.8f * v, 0.36f - 0.12f * v};
     });
-    AddPlank(p["WING_STRIPE"], looks::RED, 10, 10, [=](float v) {
+    AddPlank(p["WING_STRIPE"], looks::RED, 6, 3, [=](float v) {
         const float x = root.x + (tipX - root.x) * 0.9f * v;
         return PlankSection{{x, y + 0.15f - 0.05f * v, c.z + 0.55f - 0.45f * v}, {0, 0, 1}, {0, 1, 0}, 0.22f, 0.05f};
     });
-    AddPlank(p["AILERON"], looks::CREAM, 10, 10, [=](float v) {
+    AddPlank(p["AILERON"], looks::CREAM, 6, 3, [=](float v) {
         const float f = 0.35f + 0.5f * v;
         const float x = root.x + (tipX - root.x) * f;
         const float chord = 2.9f - 0.8f * f;
         return PlankSection{{x, y, c.z - 0.35f * f - 0.5f * chord + 0.12f}, {0, 0, 1}, {0, 1, 0}, 0.4f, 0.14f};
     });
-    AddStud(p["LANDING_LIGHT"], looks::HEAD_LAMP, {s * 4.0f, y - 0.16f, c.z + 0.5f}, {0, -1, 0.3f}, 0.18f, 0.05f);
-    AddBlob(p["PYLON"], looks::TEAL, {tipX, y, c.z - 0.33f}, {0.5f, 0.24f, 0.75f}, 2.4f);
+    AddStud(p["LANDING_LIGHT"], looks::HEAD_LAMP, {s * 4.0f, y - 0.16f, c.z + 0.5f}, {0, -1, 0.3f}, 0.18f, 0.05f, 2.4f, 6, 3);
+    AddBlob(p["PYLON"], looks::TEAL, {tipX, y, c.z - 0.33f}, {0.5f, 0.24f, 0.75f}, 2.4f, 12, 6);
     std::map<std::string, Mesh> unit;
 
-    AddRing(unit["COWL"], looks::TEAL, hub, up, 1.0f, 0.17f, 0.5f, 24);
-    AddRing(unit["INTAKE_LIP"], looks::CHROME, hub + up * 0.47f, up, 1.0f, 0.2f, 0.07f, 24);
-    AddRing(unit["COWL_TRIM"], looks::CHROME, hub, up, 1.17f, 0.035f, 0.07f, 24);
-    AddStud(unit["COWL_GRILLE"], looks::DARK_METAL, hub + Vector3{0, 0, -1.18f}, {0, 0, -1}, 0.25f, 0.05f, 4);
+    AddRing(unit["COWL"], looks::TEAL, hub, up, 1.0f, 0.17f, 0.5f, NACELLE_SEGMENTS, 6);
+    AddRing(unit["INTAKE_LIP"], looks::CHROME, hub + up * 0.47f, up, 1.0f, 0.2f, 0.07f, NACELLE_SEGMENTS, 4);
+    AddRing(unit["COWL_TRIM"], looks::CHROME, hub, up, 1.17f, 0.035f, 0.07f, NACELLE_SEGMENTS, 4);
+    AddStud(unit["COWL_GRILLE"], looks::DARK_METAL, hub + Vector3{0, 0, -1.18f}, {0, 0, -1}, 0.25f, 0.05f, 4, 8, 3);
     AddStud(unit["NAV_LIGHT"], s > 0 ? looks::NAV_GREEN : looks::NAV_RED, hub + Vector3{s * 1.18f, 0.05f, 0},
-            {s, 0, 0}, 0.14f, 0.07f);
+            {s, 0, 0}, 0.14f, 0.07f, 2.4f, 6, 3);
     AddLathe(unit["FAN_DUCT"], looks::DARK_METAL, hub, up,
-             {{0, -0.44f}, {0.86f, -0.44f}, {0.86f, -0.36f}, {0.3f, -0.36f}, {0.28f, -0.3f}, {0, -0.3f}}, 28, hub);
+             {{0, -0.44f}, {0.86f, -0.44f}, {0.86f, -0.36f}, {0.3f, -0.36f}, {0.28f, -0.3f}, {0, -0.3f}}, NACELLE_SEGMENTS, hub);
     AddLathe(unit["HUB"], looks::DARK_METAL, hub, up,
-             {{0, -0.36f}, {0.27f, -0.36f}, {0.27f, -0.05f}, {0, -0.05f}}, 20, hub + up * -0.2f);
+             {{0, -0.36f}, {0.27f, -0.36f}, {0.27f, -0.05f}, {0, -0.05f}}, 8, hub + up * -0.2f);
     for (int k = 0; k < 4; ++k) {
         const float a = PI * 0.5f * k + PI * 0.25f;
         Vector3 dir{std::cos(a), 0, std::sin(a)};
-        AddPlank(unit["STATOR"], looks::DARK_METAL, 8, 6, [=](float v) {
+        AddPlank(unit["STATOR"], looks::DARK_METAL, 4, 3, [=](float v) {
             return PlankSection{hub + dir * (0.25f + 0.6f * v) + up * -0.25f, up, Cross(up, dir), 0.14f, 0.04f};
         });
     }
     for (int k = 0; k < 3; ++k) {
         const float dz = 0.5f * (k - 1);
         const float half = std::sqrt(1.0f - dz * dz) * 0.95f;
-        AddPlank(unit[k == 0 ? "VANE_1" : k == 1 ? "VANE_2" : "VANE_3"], looks::DARK_METAL, 8, 8, [=](float v) {
+        AddPlank(unit[k == 0 ? "VANE_1" : k == 1 ? "VANE_2" : "VANE_3"], looks::DARK_METAL, 4, 3, [=](float v) {
             return PlankSection{hub + Vector3{-half + 2 * half * v, -0.56f, dz}, {0, 0.8f, -0.6f}, {0, 0.6f, 0.8f}, 0.22f,
                                 0.04f};
         });
@@ -263,7 +286,7 @@ std::map<std::string, Mesh> CornerPieces(const Corner& c, Vector3 root, bool& fa
     // Seven twisted blades just below the lip; the fan spins about the duct's axis.
     for (int k = 0; k < 7; ++k) {
         const float a0 = 2 * PI * k / 7;
-        AddPlank(unit["FAN"], looks::FAN, 8, 10, [=](float v) {
+        AddPlank(unit["FAN"], looks::FAN, 4, 3, [=](float v) {
             const float r = 0.26f + 0.56f * v;
             Vector3 radial{std::cos(a0), 0, std::sin(a0)};
             Vector3 tangent{-std::sin(a0), 0, std::cos(a0)};
@@ -273,9 +296,9 @@ std::map<std::string, Mesh> CornerPieces(const Corner& c, Vector3 root, bool& fa
             return PlankSection{hub + radial * r + up * -0.12f, chord, thick, 0.34f - 0.08f * v, 0.035f};
         });
     }
-    AddRing(unit["BLADE_RING"], looks::CHROME, hub + up * -0.12f, up, 0.81f, 0.02f, 0.06f, 24);
+    AddRing(unit["BLADE_RING"], looks::CHROME, hub + up * -0.12f, up, 0.81f, 0.02f, 0.06f, NACELLE_SEGMENTS, 3);
     AddLathe(unit["SPINNER"], looks::CHROME, hub, up,
-             {{0, -0.06f}, {0.2f, -0.06f}, {0.2f, 0.02f}, {0.14f, 0.12f}, {0, 0.16f}}, 20, hub);
+             {{0, -0.06f}, {0.2f, -0.06f}, {0.2f, 0.02f}, {0.14f, 0.12f}, {0, 0.16f}}, 8, hub);
     const Matrix place = MatrixScaling(NACELLE_SCALE, NACELLE_SCALE, NACELLE_SCALE) * MatrixTranslation(at.x, at.y, at.z);
     for (auto& [name, mesh] : unit) p[name] = Transformed(mesh, place);
     fanAxisZ = c.prefix == "LB_" || c.prefix == "RB_";
@@ -365,12 +388,12 @@ constexpr float BOOSTER_MOUNT_SCALE = 0.11f;
 void BuildRearBay(Frame& chassis) {
     const float deck = DeckY(BAY_Z);
     Frame& bay = chassis.Add("REAR_BAY", Placement({0, deck, BAY_Z}));
-    AddRoundedBox(bay.mesh, looks::DARK_METAL, {0, deck - 0.02f, BAY_Z}, {HATCH_HALF_WIDTH + 0.05f, 0.08f, BAY_HALF_LENGTH + 0.05f}, 5);
+    AddRoundedBox(bay.mesh, looks::DARK_METAL, {0, deck - 0.02f, BAY_Z}, {HATCH_HALF_WIDTH + 0.05f, 0.08f, BAY_HALF_LENGTH + 0.05f}, 5, 8, 4);
 
     // Hatch: a lid hinged along its front edge; a positive pitch lifts it up and over.
     const Vector3 hinge{0, deck + 0.12f, BAY_Z + BAY_HALF_LENGTH};
     Frame& hatch = chassis.Add("REAR_HATCH", Placement(hinge));
-    AddRoundedBox(hatch.mesh, looks::CREAM, {0, deck + 0.12f, BAY_Z}, {HATCH_HALF_WIDTH, 0.14f, BAY_HALF_LENGTH}, 3.2f);
+    AddRoundedBox(hatch.mesh, looks::CREAM, {0, deck + 0.12f, BAY_Z}, {HATCH_HALF_WIDTH, 0.14f, BAY_HALF_LENGTH}, 3.2f, 12, 5);
 
     // Fins lie flat on the deck, pointing inwards from a hinge at their outer edge,
     // and roll out to stand up, leaning outwards.
@@ -379,21 +402,21 @@ void BuildRearBay(Frame& chassis) {
         const float xHinge = s * 1.85f;
         const float y = DeckY(-4.0f) - 0.05f;
         Frame& fin = chassis.Add(k == 0 ? "LEFT_FIN" : "RIGHT_FIN", Placement({xHinge, y, -4.0f}, k == 0 ? 0 : PI));
-        AddPlank(fin.mesh, looks::TEAL, 20, 14, [=](float v) {
+        AddPlank(fin.mesh, looks::TEAL, 12, 4, [=](float v) {
             const float chord = 2.3f - 1.3f * v;
             return PlankSection{{xHinge - s * 0.95f * v, y + 0.06f, -3.9f - 0.75f * v - 0.1f}, {0, 0, 1}, {0, 1, 0},
                                 chord, 0.12f - 0.04f * v};
         });
         const std::string side = k == 0 ? "LEFT_FIN_" : "RIGHT_FIN_";
         Frame& light = fin.Add(side + "LIGHT", fin.placement);
-        AddStud(light.mesh, looks::TAIL_LAMP, {xHinge - s * 0.92f, y + 0.1f, -4.95f}, {0, 1, 0}, 0.12f, 0.05f);
+        AddStud(light.mesh, looks::TAIL_LAMP, {xHinge - s * 0.92f, y + 0.1f, -4.95f}, {0, 1, 0}, 0.12f, 0.05f, 2.4f, 6, 3);
         Frame& stripe = fin.Add(side + "STRIPE", fin.placement);
-        AddPlank(stripe.mesh, looks::RED, 10, 8, [=](float v) {
+        AddPlank(stripe.mesh, looks::RED, 6, 3, [=](float v) {
             return PlankSection{{xHinge - s * (0.2f + 0.6f * v), y + 0.13f, -3.6f - 0.7f * v}, {0, 0, 1}, {0, 1, 0},
                                 0.5f, 0.03f};
         });
         Frame& tip = fin.Add(side + "TIP", fin.placement);
-        AddPlank(tip.mesh, looks::CHROME, 10, 8, [=](float v) {
+        AddPlank(tip.mesh, looks::CHROME, 6, 3, [=](float v) {
             return PlankSection{{xHinge - s * 0.97f, y + 0.06f, -4.05f - 1.0f * v}, {0, 1, 0}, {s, 0, 0}, 0.1f, 0.08f};
         });
     }
@@ -401,37 +424,37 @@ void BuildRearBay(Frame& chassis) {
     Frame& ventR = hatch.Add("HATCH_VENT_R", Placement(hinge));
     for (int k = 0; k < 3; ++k) {
         const float z = BAY_Z - 0.3f * k;
-        AddRoundedBox(ventL.mesh, looks::CHROME, {-0.45f, deck + 0.27f, z}, {0.28f, 0.03f, 0.07f}, 3);
-        AddRoundedBox(ventR.mesh, looks::CHROME, {0.45f, deck + 0.27f, z}, {0.28f, 0.03f, 0.07f}, 3);
+        AddRoundedBox(ventL.mesh, looks::CHROME, {-0.45f, deck + 0.27f, z}, {0.28f, 0.03f, 0.07f}, 3, 6, 3);
+        AddRoundedBox(ventR.mesh, looks::CHROME, {0.45f, deck + 0.27f, z}, {0.28f, 0.03f, 0.07f}, 3, 6, 3);
     }
     Frame& trim = hatch.Add("HATCH_TRIM", Placement(hinge));
-    AddPlank(trim.mesh, looks::CHROME, 8, 12, [=](float v) {
+    AddPlank(trim.mesh, looks::CHROME, 4, 3, [=](float v) {
         return PlankSection{{0, deck + 0.27f, BAY_Z + 1.1f - 2.2f * v}, {1, 0, 0}, {0, 1, 0}, 0.1f, 0.04f};
     });
 
     // Spoiler at the tail, on two posts; it rises slowly with the group.
     const float tailDeck = DeckY(-5.5f);
     Frame& spoiler = bay.Add("REAR_SPOILER", Placement({0, tailDeck, -5.5f}));
-    AddPlank(spoiler.mesh, looks::RED, 12, 20, [=](float v) {
+    AddPlank(spoiler.mesh, looks::RED, 10, 4, [=](float v) {
         return PlankSection{{-1.75f + 3.5f * v, tailDeck + 0.32f, -5.55f}, {0, -0.2f, 1}, {0, 1, 0.2f}, 0.75f, 0.11f};
     });
     for (float x : {-1.0f, 1.0f}) {
-        AddRoundedBox(spoiler.mesh, looks::CHROME, {x, tailDeck + 0.08f, -5.55f}, {0.06f, 0.26f, 0.14f}, 3);
+        AddRoundedBox(spoiler.mesh, looks::CHROME, {x, tailDeck + 0.08f, -5.55f}, {0.06f, 0.26f, 0.14f}, 3, 6, 3);
     }
     for (int k = 0; k < 2; ++k) {
         const float x = k == 0 ? -0.65f : 0.65f;
         Frame& pipe = bay.Add(k == 0 ? "BAY_PIPE_L" : "BAY_PIPE_R", Placement({x, -1.9f, -6.2f}));
-        AddTube(pipe.mesh, looks::CHROME, {{x, -1.95f, -5.6f}, {x, -1.95f, -6.45f}}, 0.13f, 12);
+        AddTube(pipe.mesh, looks::CHROME, {{x, -1.95f, -5.6f}, {x, -1.95f, -6.45f}}, 0.13f, 8);
     }
     Frame& grille = bay.Add("BAY_GRILLE", Placement({0, -1.2f, -6.3f}));
     for (int k = 0; k < 3; ++k) {
         Vector3 c = HullPosition(0.0f, 0.045f) + Vector3{0, 0.55f + 0.16f * k, 0};
-        AddRoundedBox(grille.mesh, looks::DARK_METAL, {0, c.y, c.z + 0.05f}, {0.5f, 0.05f, 0.08f}, 3);
+        AddRoundedBox(grille.mesh, looks::DARK_METAL, {0, c.y, c.z + 0.05f}, {0.5f, 0.05f, 0.08f}, 3, 6, 3);
     }
     for (int k = 0; k < 2; ++k) {
         const float x = k == 0 ? -1.2f : 1.2f;
         Frame& lamp = bay.Add(k == 0 ? "BAY_LAMP_L" : "BAY_LAMP_R", Placement({x, DeckY(-2.55f), -2.55f}));
-        AddStud(lamp.mesh, looks::AMBER, {x, DeckY(-2.55f) - 0.02f, -2.55f}, {0, 1, 0.15f}, 0.13f, 0.06f);
+        AddStud(lamp.mesh, looks::AMBER, {x, DeckY(-2.55f) - 0.02f, -2.55f}, {0, 1, 0.15f}, 0.13f, 0.06f, 2.4f, 6, 3);
     }
 
     // Booster: hidden in the hull under the hatch; its mount is small so that the
@@ -441,13 +464,13 @@ void BuildRearBay(Frame& chassis) {
                                                MatrixTranslation(boosterRest.x, boosterRest.y, boosterRest.z));
     Frame& booster = mount.Add("BOOSTER", Placement(boosterRest));
     AddLathe(booster.mesh, looks::CHROME, boosterRest + Vector3{0, 0, -1.0f}, {0, 0, 1},
-             {{0.2f, 0}, {0.3f, 0.15f}, {0.32f, 0.9f}, {0.3f, 1.5f}, {0.2f, 1.85f}, {0, 2.05f}}, 24, boosterRest);
-    AddRing(booster.mesh, looks::RED, boosterRest + Vector3{0, 0, 0.3f}, {0, 0, 1}, 0.32f, 0.03f, 0.12f, 24);
+             {{0.2f, 0}, {0.3f, 0.15f}, {0.32f, 0.9f}, {0.3f, 1.5f}, {0.2f, 1.85f}, {0, 2.05f}}, 12, boosterRest);
+    AddRing(booster.mesh, looks::RED, boosterRest + Vector3{0, 0, 0.3f}, {0, 0, 1}, 0.32f, 0.03f, 0.12f, 12, 4);
     Frame& nozzle = booster.Add("BOOSTER_NOZZLE", Placement(boosterRest));
     AddLathe(nozzle.mesh, looks::DARK_METAL, boosterRest + Vector3{0, 0, -1.0f}, {0, 0, 1},
-             {{0.22f, 0.02f}, {0.28f, -0.05f}, {0.34f, -0.4f}, {0.28f, -0.42f}, {0.2f, -0.12f}, {0, -0.1f}}, 24,
+             {{0.22f, 0.02f}, {0.28f, -0.05f}, {0.34f, -0.4f}, {0.28f, -0.42f}, {0.2f, -0.12f}, {0, -0.1f}}, 12,
              boosterRest + Vector3{0, 0, -1.2f});
-    AddStud(nozzle.mesh, looks::BOOSTER_GLOW, boosterRest + Vector3{0, 0, -1.12f}, {0, 0, -1}, 0.19f, 0.04f);
+    AddStud(nozzle.mesh, looks::BOOSTER_GLOW, boosterRest + Vector3{0, 0, -1.12f}, {0, 0, -1}, 0.19f, 0.04f, 2.4f, 8, 3);
 }
 
 void CheckNumbers(const Frame& root) {

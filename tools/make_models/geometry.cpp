@@ -1,5 +1,6 @@
 #include "geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -144,6 +145,16 @@ Vector3 SurfaceNormal(const std::function<Vector3(float u, float v)>& f, float u
 
 void AddPlank(Mesh& mesh, const Material& material, int nu, int nv,
               const std::function<PlankSection(float v)>& section, float exponent) {
+    // The rows nearest the ends stay close to them, so that the caps are blunt
+    // however few rows the body of the plank has.
+    const float cap = 0.03f;
+    auto along = [=](float w) {
+        if (nv < 3) return w;
+        const float k = w * nv;
+        if (k <= 1) return cap * k;
+        if (k >= nv - 1) return 1 - cap * (nv - k);
+        return cap + (1 - 2 * cap) * (k - 1) / (nv - 2);
+    };
     auto position = [&](float u, float v) {
         PlankSection s = section(v);
         // Blunt ends: full size over most of the length, closing within the last few percent.
@@ -153,18 +164,20 @@ void AddPlank(Mesh& mesh, const Material& material, int nu, int nv,
         return s.centre + s.chordDir * (0.5f * s.chord * q.x * end) + s.thickDir * (0.5f * s.thickness * q.y * end);
     };
     PlankSection middle = section(0.5f);
-    AddSurface(mesh, material, nu, nv, [&](float u, float v) {
+    AddSurface(mesh, material, nu, nv, [&](float u, float w) {
+        const float v = along(w);
         return SurfacePoint{position(u, v), {u, v}};
     }, middle.centre);
 }
 
-void AddStud(Mesh& mesh, const Material& material, Vector3 c, Vector3 n, float r, float d, float e) {
+void AddStud(Mesh& mesh, const Material& material, Vector3 c, Vector3 n, float r, float d, float e, int nu,
+             int nv) {
     n = Normalize(n);
     Vector3 a, b;
     AxisFrame(n, a, b);
     b = Cross(a, n);  // rows a, n, b must form a rotation, not a mirror
     Mesh stud;
-    AddBlob(stud, material, {0, 0, 0}, {r, d, r}, e, 20, 10);
+    AddBlob(stud, material, {0, 0, 0}, {r, d, r}, e, nu, nv);
     Matrix m;
     m.m[0][0] = a.x; m.m[0][1] = a.y; m.m[0][2] = a.z;
     m.m[1][0] = n.x; m.m[1][1] = n.y; m.m[1][2] = n.z;
@@ -174,7 +187,7 @@ void AddStud(Mesh& mesh, const Material& material, Vector3 c, Vector3 n, float r
 }
 
 void AddRing(Mesh& mesh, const Material& material, Vector3 base, Vector3 axis, float radius,
-             float tubeRadius, float tubeHeight, int segments) {
+             float tubeRadius, float tubeHeight, int segments, int sides) {
     Vector3 a, b;
     AxisFrame(axis, a, b);
     const Vector3 n = Normalize(axis);
@@ -186,7 +199,7 @@ void AddRing(Mesh& mesh, const Material& material, Vector3 base, Vector3 axis, f
     };
     // Outward faces of the tube point away from the axis on the larger outer half,
     // so the whole patch is turned by comparing with the ring's centre.
-    AddSurface(mesh, material, segments, 10, [&](float u, float v) {
+    AddSurface(mesh, material, segments, sides, [&](float u, float v) {
         return SurfacePoint{position(u, v), {u, v}, SurfaceNormal(position, u, v)};
     }, base);
 }
@@ -206,12 +219,13 @@ void AddTube(Mesh& mesh, const Material& material, const std::vector<Vector3>& p
         }, p0 + d * 0.5f);
     }
     // Round caps at the ends; the joints of a finely sampled path need none.
-    AddBlob(mesh, material, path.front(), {r, r, r}, 2, segments, segments / 2);
-    AddBlob(mesh, material, path.back(), {r, r, r}, 2, segments, segments / 2);
+    const int capRows = std::max(2, segments / 2);
+    AddBlob(mesh, material, path.front(), {r, r, r}, 2, segments, capRows);
+    AddBlob(mesh, material, path.back(), {r, r, r}, 2, segments, capRows);
 }
 
-void AddRoundedBox(Mesh& mesh, const Material& material, Vector3 c, Vector3 h, float e) {
-    AddBlob(mesh, material, c, h, e, 24, 12);
+void AddRoundedBox(Mesh& mesh, const Material& material, Vector3 c, Vector3 h, float e, int nu, int nv) {
+    AddBlob(mesh, material, c, h, e, nu, nv);
 }
 
 Mesh Transformed(const Mesh& mesh, const Matrix& m) {

@@ -80,7 +80,8 @@ Vector2 Superellipse(float a, float exponent);
 Vector3 SurfaceNormal(const std::function<Vector3(float u, float v)>& f, float u, float v);
 
 // A closed plank lofted along v: each section is a superellipse of the given chord
-// and thickness about its centre; the ends close bluntly.
+// and thickness about its centre; the ends close bluntly. The first and last of the
+// nv rows are the end caps, so a straight plank needs only a few rows.
 struct PlankSection {
     Vector3 centre, chordDir, thickDir;
     float chord, thickness;
@@ -89,24 +90,27 @@ void AddPlank(Mesh& mesh, const Material& material, int nu, int nv,
               const std::function<PlankSection(float v)>& section, float exponent = 2.2f);
 
 // A disc-like blob lying on a surface: radius r across, depth d along the normal n.
-void AddStud(Mesh& mesh, const Material& material, Vector3 c, Vector3 n, float r, float d, float e = 2.4f);
+void AddStud(Mesh& mesh, const Material& material, Vector3 c, Vector3 n, float r, float d, float e = 2.4f,
+             int nu = 12, int nv = 6);
 
 // Ready-made solids (all with smooth normals).
 // Ellipsoid-like blob with radii r about centre c, squareness e (2 = ellipsoid).
-void AddBlob(Mesh& mesh, const Material& material, Vector3 c, Vector3 r, float e, int nu = 24, int nv = 12);
+void AddBlob(Mesh& mesh, const Material& material, Vector3 c, Vector3 r, float e, int nu, int nv);
 // Surface of revolution about the axis through `base` along `axis`: profile points
 // (radius, height) from one end to the other, closed where the radius is 0.
 void AddLathe(Mesh& mesh, const Material& material, Vector3 base, Vector3 axis,
               const std::vector<Vector2>& profile, int segments, Vector3 inside);
-// Closed ring (torus-like) about an axis: the tube's cross-section is the closed
-// profile loop (radius, height) revolved.
+// Closed ring (torus-like) about an axis: the tube's cross-section, a rounded loop of
+// `sides` points, revolved in `segments` steps.
 void AddRing(Mesh& mesh, const Material& material, Vector3 base, Vector3 axis, float radius,
-             float tubeRadius, float tubeHeight, int segments);
+             float tubeRadius, float tubeHeight, int segments, int sides = 8);
 // Round tube of radius r swept along a polyline, with domed ends.
 void AddTube(Mesh& mesh, const Material& material, const std::vector<Vector3>& path, float r,
-             int segments = 10);
-// Flat-ish rounded box, centre c, half sizes h, squareness e.
-void AddRoundedBox(Mesh& mesh, const Material& material, Vector3 c, Vector3 h, float e = 6);
+             int segments = 6);
+// Flat-ish rounded box, centre c, half sizes h, squareness e, nu steps round and nv
+// from bottom to top.
+void AddRoundedBox(Mesh& mesh, const Material& material, Vector3 c, Vector3 h, float e = 6, int nu = 12,
+                   int nv = 6);
 
 // Every vertex and normal moved by the matrix m (rigid or uniformly scaled).
 Mesh Transformed(const Mesh& mesh, const Matrix& m);

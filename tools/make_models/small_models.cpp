@@ -16,7 +16,7 @@ Frame BuildHorizon() {
     Frame root;
     root.name = "HORIZON";
     // Sky on +y, ground on −y; the pitch ladder faces −z, towards the panel's eye.
-    AddBlob(root.mesh, looks::HORIZON, {0, 0, 0}, {HORIZON_RADIUS, HORIZON_RADIUS, HORIZON_RADIUS}, 2, 64, 32);
+    AddBlob(root.mesh, looks::HORIZON, {0, 0, 0}, {HORIZON_RADIUS, HORIZON_RADIUS, HORIZON_RADIUS}, 2, 36, 18);
     return root;
 }
 
@@ -45,7 +45,7 @@ Frame BuildLogo() {
     AddSurface(root.mesh, looks::LOGO, 8, 4, [=](float u, float v) {
         return SurfacePoint{{-w + 2 * w * u, h - 2 * h * v, -0.13f}, {u, v}, {0, 0, -1}};
     }, {0, 0, 1});
-    AddRoundedBox(root.mesh, looks::LOGO_BACK, {0, 0, 0}, {w + 0.12f, h + 0.12f, 0.12f}, 5);
+    AddRoundedBox(root.mesh, looks::LOGO_BACK, {0, 0, 0}, {w + 0.12f, h + 0.12f, 0.12f}, 5, 12, 6);
     return root;
 }
 
