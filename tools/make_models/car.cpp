@@ -54,7 +54,7 @@ float DeckY(float z) { return HullPosition(0.5f, HullV(z)).y; }
 
 // The hull's grid: steps round its section, and rows from tail to nose, closer
 // together towards both ends where the outline turns fast.
-constexpr int HULL_SEGMENTS = 36, HULL_ROWS = 30;
+constexpr int HULL_SEGMENTS = 32, HULL_ROWS = 26;
 
 float HullRow(float w) {
     const float t = 2 * w - 1;
@@ -91,7 +91,7 @@ CanopyPart ClassifyCanopy(float u, float t) {
 
 // Quads per unit of the canopy's (u, v) for its skin, and for the lining inside, which
 // is only seen through the glass or on an open door and needs less.
-constexpr float CANOPY_SKIN_CELLS = 18, CANOPY_LINING_CELLS = 9;
+constexpr float CANOPY_SKIN_CELLS = 15, CANOPY_LINING_CELLS = 9;
 
 int CanopySteps(float span, float cellsPerUnit, int least) {
     return std::max(least, static_cast<int>(std::lround(span * cellsPerUnit)));
@@ -165,8 +165,8 @@ Mesh BodyMesh() {
     for (float u : {0.38f, 0.62f}) {
         const float v = 0.91f;
         Vector3 p = HullPosition(u, v), n = HullOutward(u, v);
-        AddStud(m, looks::HEAD_LAMP, p + n * 0.03f, n, 0.5f, 0.13f, 2.4f, 12, 5);
-        AddRing(m, looks::CHROME, p + n * 0.04f, n, 0.52f, 0.07f, 0.07f, 12, 4);
+        AddStud(m, looks::HEAD_LAMP, p + n * 0.03f, n, 0.5f, 0.13f, 2.4f, 10, 4);
+        AddRing(m, looks::CHROME, p + n * 0.04f, n, 0.52f, 0.07f, 0.07f, 10, 3);
     }
     // Cabin: two seats, a dashboard and a steering yoke, seen through the glass.
     const float floor = DeckY(-0.6f);
@@ -227,7 +227,7 @@ constexpr float NACELLE_X = 6.45f;
 // The nacelle's pieces are modelled for a duct of radius 1 and built this much larger.
 constexpr float NACELLE_SCALE = 1.3f;
 // Steps round the nacelle's duct, its largest round outline.
-constexpr int NACELLE_SEGMENTS = 16;
+constexpr int NACELLE_SEGMENTS = 14;
 
 // The corner's pieces by name, in the car's space at rest.
 std::map<std::string, Mesh> CornerPieces(const Corner& c, Vector3 root, bool& fanAxisZ) {
@@ -239,7 +239,7 @@ std::map<std::string, Mesh> CornerPieces(const Corner& c, Vector3 root, bool& fa
     const Vector3 up{0, 1, 0};
     const float tipX = s * (NACELLE_X - 0.9f * NACELLE_SCALE);
 
-    AddRoundedBox(p["WING_ROOT"], looks::CHROME, root, {0.32f, 0.30f, 1.25f}, 2.4f, 10, 5);
+    AddRoundedBox(p["WING_ROOT"], looks::CHROME, root, {0.32f, 0.30f, 1.25f}, 2.4f, 8, 4);
     AddPlank(p["WING"], looks::TEAL, 14, 4, [=](float v) {
         const float x = root.x + (tipX - root.x) * v;
         return PlankSection{{x, y, c.z - 0.35f * v}, {0, 0, 1}, {0, 1, 0}, 2.9f - 0.8f * v, 0.36f - 0.12f * v};
@@ -255,7 +255,7 @@ std::map<std::string, Mesh> CornerPieces(const Corner& c, Vector3 root, bool& fa
         return PlankSection{{x, y, c.z - 0.35f * f - 0.5f * chord + 0.12f}, {0, 0, 1}, {0, 1, 0}, 0.4f, 0.14f};
     });
     AddStud(p["LANDING_LIGHT"], looks::HEAD_LAMP, {s * 4.0f, y - 0.16f, c.z + 0.5f}, {0, -1, 0.3f}, 0.18f, 0.05f, 2.4f, 6, 3);
-    AddBlob(p["PYLON"], looks::TEAL, {tipX, y, c.z - 0.33f}, {0.5f, 0.24f, 0.75f}, 2.4f, 12, 6);
+    AddBlob(p["PYLON"], looks::TEAL, {tipX, y, c.z - 0.33f}, {0.5f, 0.24f, 0.75f}, 2.4f, 10, 5);
     std::map<std::string, Mesh> unit;
 
     AddRing(unit["COWL"], looks::TEAL, hub, up, 1.0f, 0.17f, 0.5f, NACELLE_SEGMENTS, 6);
@@ -464,11 +464,11 @@ void BuildRearBay(Frame& chassis) {
                                                MatrixTranslation(boosterRest.x, boosterRest.y, boosterRest.z));
     Frame& booster = mount.Add("BOOSTER", Placement(boosterRest));
     AddLathe(booster.mesh, looks::CHROME, boosterRest + Vector3{0, 0, -1.0f}, {0, 0, 1},
-             {{0.2f, 0}, {0.3f, 0.15f}, {0.32f, 0.9f}, {0.3f, 1.5f}, {0.2f, 1.85f}, {0, 2.05f}}, 12, boosterRest);
+             {{0.2f, 0}, {0.3f, 0.15f}, {0.32f, 0.9f}, {0.3f, 1.5f}, {0.2f, 1.85f}, {0, 2.05f}}, 10, boosterRest);
     AddRing(booster.mesh, looks::RED, boosterRest + Vector3{0, 0, 0.3f}, {0, 0, 1}, 0.32f, 0.03f, 0.12f, 12, 4);
     Frame& nozzle = booster.Add("BOOSTER_NOZZLE", Placement(boosterRest));
     AddLathe(nozzle.mesh, looks::DARK_METAL, boosterRest + Vector3{0, 0, -1.0f}, {0, 0, 1},
-             {{0.22f, 0.02f}, {0.28f, -0.05f}, {0.34f, -0.4f}, {0.28f, -0.42f}, {0.2f, -0.12f}, {0, -0.1f}}, 12,
+             {{0.22f, 0.02f}, {0.28f, -0.05f}, {0.34f, -0.4f}, {0.28f, -0.42f}, {0.2f, -0.12f}, {0, -0.1f}}, 10,
              boosterRest + Vector3{0, 0, -1.2f});
     AddStud(nozzle.mesh, looks::BOOSTER_GLOW, boosterRest + Vector3{0, 0, -1.12f}, {0, 0, -1}, 0.19f, 0.04f, 2.4f, 8, 3);
 }
