@@ -24,11 +24,19 @@ float g_fReflectivity = 0.2;
 float g_fEmissive = 0;
 float g_fAlpha = 1;
 
+// The scene lights are directional and the meshes finely rounded, so their diffuse light,
+// their highlights and the lobby's reflection are worked out per vertex; per pixel stay the
+// texture and the eye's highlight, which gives the paint its gloss. Software rasterisers
+// spend most of a frame in the pixel shader, so it does as little as it can.
 vertexshader GlossyVertex {
 out vec3 vWorldPosition;
 out vec3 vWorldNormal;
 out vec3 vEyeLight;
 out vec2 vTexcoord;
+out vec3 vLight;
+out vec3 vKeyHighlight;
+out vec3 vReflection;
+out float vFresnel;
 void main() {
     vec4 viewPosition = g_mWorldView * vec4(aPosition, 1.0);
     vec3 viewNormal = (g_mWorldView * vec4(aNormal, 0.0)).xyz;
@@ -37,28 +45,10 @@ void main() {
     vEyeLight = (g_mViewInv * vec4(g_vLight.xyz, 1.0)).xyz;
     vTexcoord = aTexcoord;
     gl_Position = ToClip(g_mWorldViewProjection * vec4(aPosition, 1.0));
-}
-}
 
-pixelshader GlossyPixel {
-in vec3 vWorldPosition;
-in vec3 vWorldNormal;
-in vec3 vEyeLight;
-in vec2 vTexcoord;
-const float BRIGHTEST = 0.975;
-vec3 LightHue() {
-    vec3 c = max(g_vLightColor.yzw, vec3(0.0));
-    float m = max(c.r, max(c.g, c.b));
-    return m > 0.0 ? c / m : vec3(1.0);
-}
-void main() {
-    vec4 texel = texture(g_txScene, vTexcoord);
-    vec3 albedo = texel.rgb * g_vTint.rgb;
     vec3 n = normalize(vWorldNormal);
-    vec3 eye = g_mViewInv[3].xyz;
-    vec3 toEye = normalize(eye - vWorldPosition);
+    vec3 toEye = normalize(g_mViewInv[3].xyz - vWorldPosition);
     if (dot(n, toEye) < 0.0) n = -n;
-
     // Soft, friendly light: a generous ambient and the scene lights half-wrapped.
     vec3 light = vec3(0.46);
     vec3 keyHighlight = vec3(0.0);
@@ -71,17 +61,42 @@ void main() {
     }
     // The scene lights are strongly tinted; the paint keeps more of its own colour.
     light = mix(light, vec3(dot(light, vec3(0.3, 0.5, 0.2))), 0.4);
-    vec3 color = albedo * min(light, vec3(1.35));
+    vLight = min(light, vec3(1.35));
+    vKeyHighlight = keyHighlight;
+    float facing = 1.0 - max(dot(n, toEye), 0.0);
+    vFresnel = clamp(g_fReflectivity * (0.55 + 0.45 * facing * facing * facing), 0.0, 1.0);
+    vReflection = textureLod(g_txEnvMap, reflect(-toEye, n), 0.0).rgb;
+}
+}
 
+pixelshader GlossyPixel {
+in vec3 vWorldPosition;
+in vec3 vWorldNormal;
+in vec3 vEyeLight;
+in vec2 vTexcoord;
+in vec3 vLight;
+in vec3 vKeyHighlight;
+in vec3 vReflection;
+in float vFresnel;
+const float BRIGHTEST = 0.975;
+vec3 LightHue() {
+    vec3 c = max(g_vLightColor.yzw, vec3(0.0));
+    float m = max(c.r, max(c.g, c.b));
+    return m > 0.0 ? c / m : vec3(1.0);
+}
+void main() {
+    vec4 texel = texture(g_txScene, vTexcoord);
+    vec3 albedo = texel.rgb * g_vTint.rgb;
+    vec3 n = normalize(vWorldNormal);
+    vec3 toEye = normalize(g_mViewInv[3].xyz - vWorldPosition);
+    if (dot(n, toEye) < 0.0) n = -n;
+
+    vec3 color = albedo * vLight;
     vec3 toEyeLight = normalize(vEyeLight - vWorldPosition);
     float eyeHighlight = pow(max(dot(n, normalize(toEyeLight + toEye)), 0.0), g_fSpecularPower * 2.0);
-
-    float facing = 1.0 - max(dot(n, toEye), 0.0);
-    float fresnel = g_fReflectivity * (0.55 + 0.45 * facing * facing * facing);
-    vec3 reflection = texture(g_txEnvMap, reflect(-toEye, n)).rgb;
-    color = mix(color, reflection * (0.6 + 0.4 * albedo), clamp(fresnel, 0.0, 1.0));
+    color = mix(color, vReflection * (0.6 + 0.4 * albedo), vFresnel);
     color = mix(color, albedo, clamp(g_fEmissive, 0.0, 1.0));
-    color += g_fSpecular * (0.35 * keyHighlight + 0.45 * eyeHighlight * LightHue());
+    color += g_fSpecular * (0.35 * vKeyHighlight + 0.45 * eyeHighlight * LightHue());
 
     oColor = vec4(min(color, vec3(BRIGHTEST)), clamp(texel.a * g_fAlpha, 0.0, 1.0));
 }

@@ -51,6 +51,15 @@ void BM_RenderPasses(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderPasses)->Unit(benchmark::kMicrosecond);
 
+// The car pass alone: with the panel hidden its pass only clears and copies.
+void BM_CarPass(benchmark::State& state) {
+    if (!StartToy()) return state.SkipWithError("no display, device or models");
+    g_bShowPanel = 0;
+    for (auto _ : state) RenderFrame();
+    g_bShowPanel = 1;
+}
+BENCHMARK(BM_CarPass)->Unit(benchmark::kMicrosecond);
+
 // The idle frame's update: the turntable, the camera and the window placement.
 void BM_IdleUpdate(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display, device or models");
