@@ -53,7 +53,7 @@ protected:
 
 // --- PNG fixtures written with libpng itself, in the colour types a file may use ---
 
-struct PngSpec {
+struct PngFixture {
     int width, height, colorType, bitDepth;
     bool interlaced;
     std::vector<png_color> palette;
@@ -67,27 +67,27 @@ void AppendToBytes(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 
-Bytes WritePngFixture(const PngSpec& spec) {
+Bytes WritePngFixture(const PngFixture& fixture) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
-    std::size_t rowBytes = spec.packedRows.size() / spec.height;
+    std::size_t rowBytes = fixture.packedRows.size() / fixture.height;
     std::vector<png_bytep> rows;
-    for (int y = 0; y < spec.height; ++y) rows.push_back(const_cast<png_bytep>(&spec.packedRows[y * rowBytes]));
+    for (int y = 0; y < fixture.height; ++y) rows.push_back(const_cast<png_bytep>(&fixture.packedRows[y * rowBytes]));
     if (setjmp(png_jmpbuf(png))) {
         ADD_FAILURE() << "fixture could not be written";
         png_destroy_write_struct(&png, &info);
         return {};
     }
     png_set_write_fn(png, &out, AppendToBytes, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, fixture.width, fixture.height, fixture.bitDepth, fixture.colorType,
+                 fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-    if (!spec.paletteAlpha.empty()) {
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
+    if (!fixture.palette.empty()) png_set_PLTE(png, info, fixture.palette.data(), int(fixture.palette.size()));
+    if (!fixture.paletteAlpha.empty()) {
+        png_set_tRNS(png, info, fixture.paletteAlpha.data(), int(fixture.paletteAlpha.size()), nullptr);
     }
-    if (spec.transparent) png_set_tRNS(png, info, nullptr, 0, &*spec.transparent);
+    if (fixture.transparent) png_set_tRNS(png, info, nullptr, 0, &*fixture.transparent);
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
@@ -102,7 +102,7 @@ TEST(ImagePng, EveryColourTypeBecomesRgba8) {
     rgbKey.red = 1, rgbKey.green = 2, rgbKey.blue = 3;
     struct Case {
         const char* name;
-        PngSpec spec;
+        PngFixture fixture;
         std::initializer_list<Pixel> expected;
     } cases[] = {
         {"palette with transparency",
@@ -129,10 +129,10 @@ TEST(ImagePng, EveryColourTypeBecomesRgba8) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::optional<Image> image = DecodePng(WritePngFixture(c.spec));
+        std::optional<Image> image = DecodePng(WritePngFixture(c.fixture));
         ASSERT_TRUE(image);
-        EXPECT_EQ(image->width, c.spec.width);
-        EXPECT_EQ(image->height, c.spec.height);
+        EXPECT_EQ(image->width, c.fixture.width);
+        EXPECT_EQ(image->height, c.fixture.height);
         ExpectPixels(*image, c.expected);
     }
 }

@@ -144,7 +144,7 @@ Image RenderPreview(const Frame& root, const PreviewPose& pose, const PreviewCam
                     const Vector3 toEye = Normalize(camera.eye - world);
                     const float diffuse = 0.38f + 0.62f * std::max(0.0f, Dot(n, light)) + 0.2f * std::max(0.0f, Dot(n, fill));
                     const Vector3 half = Normalize(light + toEye);
-                    const float spec = mat.specular.x * std::pow(std::max(0.0f, Dot(n, half)), mat.power);
+                    const float highlight = mat.specular.x * std::pow(std::max(0.0f, Dot(n, half)), mat.power);
                     const Vector3 reflected = n * (2 * Dot(n, toEye)) - toEye;
                     const Rgba env = SampleCube(environment, reflected);
                     const float refl = mat.defaults.size() > 3 ? mat.defaults[3].floats[0] : 0.0f;
@@ -152,12 +152,12 @@ Image RenderPreview(const Frame& root, const PreviewPose& pose, const PreviewCam
                     const float lit = glow + (1 - glow) * diffuse;
                     Rgba out{t.r * mat.diffuse.x * lit, t.g * mat.diffuse.y * lit, t.b * mat.diffuse.z * lit,
                              t.a * mat.diffuse.w};
-                    out.r = out.r * (1 - refl) + env.r * refl + spec;
-                    out.g = out.g * (1 - refl) + env.g * refl + spec;
-                    out.b = out.b * (1 - refl) + env.b * refl + spec;
+                    out.r = out.r * (1 - refl) + env.r * refl + highlight;
+                    out.g = out.g * (1 - refl) + env.g * refl + highlight;
+                    out.b = out.b * (1 - refl) + env.b * refl + highlight;
                     Rgba& dst = colour[k];
                     if (item.deferred) {
-                        const float al = std::min(1.0f, out.a + spec);
+                        const float al = std::min(1.0f, out.a + highlight);
                         dst = {dst.r * (1 - al) + out.r * al, dst.g * (1 - al) + out.g * al, dst.b * (1 - al) + out.b * al, 1};
                         if (al > 0.6f) depth[k] = z;
                     } else {
