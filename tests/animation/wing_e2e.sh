@@ -1,0 +1,42 @@
+# A double click on a wing of the parked car swings its parts and plays the activator.
+set -euo pipefail
+. "$ZEPHRA_E2E_LIB"
+make_scratch
+make_program_folder
+start_private_xvfb 1024x768x24
+capture=$SCRATCH/out.wav
+printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$capture" >"$SCRATCH/alsoft.conf"
+rms() { sox "$capture" -n trim "$1" "=$2" stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'; }
+now() { date +%s.%N; }
+
+cd "$PROGRAM_FOLDER"
+read -r wx wy <<<"$("$ZEPHRA_WING_POINT" 1024 768)" || fail "no wing point"
+started=$(now)
+ALSOFT_CONF=$SCRATCH/alsoft.conf ./zephra 2>"$SCRATCH/stderr" &
+toy=$!
+car=$(wait_for_window Tarsel) || fail "no car popup"
+# Stop the turntable at once: a press held at rest over a few frames turns the car by
+# nothing and ends the turntable, so the car keeps its modelled attitude.
+until xwininfo -root -tree | grep '"Tarsel":' | grep -qvF -- '+-192+-192'; do sleep 0.005; done
+xdotool mousemove 512 443 mousedown 1
+sleep 0.1
+xdotool mouseup 1
+sleep 1
+shot() { import -window root -crop 384x384+320+251 +repage "$SCRATCH/$1.png"; }
+shot before
+clicked=$(now)
+xdotool mousemove "$wx" "$wy" click --repeat 2 --delay 120 1
+sleep 1.5
+shot after
+xdotool key --window "$(wait_for_window Kivo)" Escape
+wait_for_exit "$toy" 10 || fail "Esc did not end the toy"
+
+changed=$(compare -metric AE "$SCRATCH/before.png" "$SCRATCH/after.png" null: 2>&1 || true)
+[ "$changed" -gt 300 ] || fail "the double click on the wing moved nothing ($changed pixels changed)"
+# The wave writer starts with the sound device, up to a second after the toy: nothing
+# sounds before the double click, the activator after it.
+at=$(echo "$clicked - $started" | bc -l)
+quiet=$(rms 0 "$(echo "$at - 1.1" | bc -l)")
+click=$(rms "$(echo "$at - 1.0" | bc -l)" "$(echo "$at + 1.0" | bc -l)")
+[ "$(echo "$click > $quiet * 4 + 0.0005" | bc -l)" = 1 ] || fail "no activator sound (quiet $quiet, click $click)"
+echo "wing: ok"
