@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "animation/animation_system.h"
 #include "app/device_resources.h"
 #include "app/horizon.h"
 #include "app/screenshot.h"
-#include "animation/animation_system.h"
 #include "app/shell_state.h"
 #include "flight/flight_controller.h"
 #include "flight/idle_car.h"

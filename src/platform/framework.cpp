@@ -92,8 +92,8 @@ bool OpenDeviceWindow(int width, int height) {
     SetContextAlive(true);
     // Runs before the destructors of objects made before the device, should the process
     // end without a shutdown (the X server going away ends it from inside Xlib).
-    static const bool registered = std::atexit(ForgetContext) == 0;
-    (void)registered;
+    static bool forgetAtExit = false;
+    if (!forgetAtExit) forgetAtExit = std::atexit(ForgetContext) == 0;
     return true;
 }
 
