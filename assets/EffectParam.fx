@@ -31,18 +31,18 @@ float g_fAlpha = 1;
 vertexshader GlossyVertex {
 out vec3 vWorldPosition;
 out vec3 vWorldNormal;
-out vec3 vEyeLight;
 out vec2 vTexcoord;
 out vec3 vLight;
 out vec3 vKeyHighlight;
 out vec3 vReflection;
 out float vFresnel;
+out vec3 vEyeHalf;
 void main() {
     vec4 viewPosition = g_mWorldView * vec4(aPosition, 1.0);
     vec3 viewNormal = (g_mWorldView * vec4(aNormal, 0.0)).xyz;
     vWorldPosition = (g_mViewInv * viewPosition).xyz;
     vWorldNormal = (g_mViewInv * vec4(viewNormal, 0.0)).xyz;
-    vEyeLight = (g_mViewInv * vec4(g_vLight.xyz, 1.0)).xyz;
+    vec3 eyeLight = (g_mViewInv * vec4(g_vLight.xyz, 1.0)).xyz;
     vTexcoord = aTexcoord;
     gl_Position = ToClip(g_mWorldViewProjection * vec4(aPosition, 1.0));
 
@@ -66,19 +66,23 @@ void main() {
     float facing = 1.0 - max(dot(n, toEye), 0.0);
     vFresnel = clamp(g_fReflectivity * (0.55 + 0.45 * facing * facing * facing), 0.0, 1.0);
     vReflection = textureLod(g_txEnvMap, reflect(-toEye, n), 0.0).rgb;
+    vEyeHalf = normalize(normalize(eyeLight - vWorldPosition) + toEye);
 }
 }
 
 pixelshader GlossyPixel {
 in vec3 vWorldPosition;
 in vec3 vWorldNormal;
-in vec3 vEyeLight;
 in vec2 vTexcoord;
 in vec3 vLight;
 in vec3 vKeyHighlight;
 in vec3 vReflection;
 in float vFresnel;
+in vec3 vEyeHalf;
 const float BRIGHTEST = 0.975;
+// Schlick's stand-in for pow(x, p): the same narrow highlight for a division instead of
+// an exponential and a logarithm.
+float Highlight(float x, float p) { return x / (p - p * x + x); }
 vec3 LightHue() {
     vec3 c = max(g_vLightColor.yzw, vec3(0.0));
     float m = max(c.r, max(c.g, c.b));
@@ -88,12 +92,10 @@ void main() {
     vec4 texel = texture(g_txScene, vTexcoord);
     vec3 albedo = texel.rgb * g_vTint.rgb;
     vec3 n = normalize(vWorldNormal);
-    vec3 toEye = normalize(g_mViewInv[3].xyz - vWorldPosition);
-    if (dot(n, toEye) < 0.0) n = -n;
+    if (dot(n, g_mViewInv[3].xyz - vWorldPosition) < 0.0) n = -n;
 
     vec3 color = albedo * vLight;
-    vec3 toEyeLight = normalize(vEyeLight - vWorldPosition);
-    float eyeHighlight = pow(max(dot(n, normalize(toEyeLight + toEye)), 0.0), g_fSpecularPower * 2.0);
+    float eyeHighlight = Highlight(max(dot(n, normalize(vEyeHalf)), 0.0), g_fSpecularPower * 2.0);
     color = mix(color, vReflection * (0.6 + 0.4 * albedo), vFresnel);
     color = mix(color, albedo, clamp(g_fEmissive, 0.0, 1.0));
     color += g_fSpecular * (0.35 * vKeyHighlight + 0.45 * eyeHighlight * LightHue());

@@ -54,7 +54,8 @@ void SetSampling(GLenum target, int givenLevels, int fullLevels) {
         glGenerateMipmap(target);
         glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
     }
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // The device samples with linear filters and no mip filter, which effects keep too.
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = target == GL_TEXTURE_CUBE_MAP ? GL_CLAMP_TO_EDGE : GL_REPEAT;
     glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
