@@ -13,6 +13,13 @@ start_private_xvfb() {
     return 1
   fi
   export DISPLAY=":$display"
+  # A server under load may report its number before it takes connections.
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  echo "Xvfb on $DISPLAY takes no connections" >&2
+  return 1
 }
 
 stop_private_xvfb() {

@@ -2,7 +2,24 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace platform {
+namespace {
+
+// An X server that is busy, as at the start of a session, can refuse a connection for a
+// moment; a display that is named gets a second of chances before the toy gives up.
+bool InitWithRetries() {
+    const char* display = std::getenv("DISPLAY");
+    const int attempts = display && *display ? 10 : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0) SDL_Delay(100);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 bool StartVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -15,7 +32,7 @@ bool StartVideo() {
     // A desktop toy must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return false;
+    if (!InitWithRetries()) return false;
     // The raw X events tell which window a key was meant for.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return true;

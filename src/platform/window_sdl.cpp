@@ -51,9 +51,11 @@ struct Window {
 namespace {
 
 std::vector<std::unique_ptr<Window>> g_windows;
-// The X window the last key event went to. SDL names only the window it believes has the
-// focus, which is none while the focus follows the pointer.
-::Window g_keyTarget = 0;
+// The X window the last key or mouse event went to. SDL names the window it believes has
+// the keyboard or the mouse, which lags behind or is none while the focus follows the
+// pointer and the pointer jumps.
+::Window g_eventTarget = 0;
+Point g_eventPoint;  // where in that window a mouse event happened
 
 Window* FindWindow(uint32_t sdlWindowId) {
     SDL_Window* sdl = SDL_GetWindowFromID(sdlWindowId);
@@ -221,10 +223,28 @@ Window* FindWindowByXid(::Window xid) {
     return nullptr;
 }
 
-void NoteKeyTarget(const SDL_SysWMmsg& message) {
+void NoteEventTarget(const SDL_SysWMmsg& message) {
     if (message.subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message.msg.x11.event;
-    if (event.type == KeyPress || event.type == KeyRelease) g_keyTarget = event.xkey.window;
+    switch (event.type) {
+    case KeyPress: case KeyRelease: g_eventTarget = event.xkey.window; break;
+    case ButtonPress:
+    case ButtonRelease:
+        g_eventTarget = event.xbutton.window;
+        g_eventPoint = {event.xbutton.x, event.xbutton.y};
+        break;
+    case MotionNotify:
+        g_eventTarget = event.xmotion.window;
+        g_eventPoint = {event.xmotion.x, event.xmotion.y};
+        break;
+    default: break;
+    }
+}
+
+// The window an input event was meant for.
+Window* TargetWindow(uint32_t sdlWindowId) {
+    Window* window = FindWindowByXid(g_eventTarget);
+    return window ? window : FindWindow(sdlWindowId);
 }
 
 // Turns one SDL event into a message; false for events that carry none.
@@ -235,8 +255,7 @@ bool Translate(const SDL_Event& event, Message& message) {
         return true;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        Window* window = FindWindowByXid(g_keyTarget);
-        if (!window) window = FindWindow(event.key.windowID);
+        Window* window = TargetWindow(event.key.windowID);
         unsigned code = VirtualKey(event.key.keysym);
         if (!window || code == 0) return false;
         message = Message{window, event.type == SDL_KEYDOWN ? MessageType::KeyDown : MessageType::KeyUp, code};
@@ -244,22 +263,22 @@ bool Translate(const SDL_Event& event, Message& message) {
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        Window* window = FindWindow(event.button.windowID);
+        Window* window = TargetWindow(event.button.windowID);
         if (!window) return false;
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
         const bool doubleClick = window->windowClass.doubleClicks && event.button.clicks % 2 == 0;
-        message = Message{window, ButtonMessage(event.button.button, down, doubleClick), 0,
-                          event.button.x, event.button.y};
+        message = Message{window, ButtonMessage(event.button.button, down, doubleClick), 0, g_eventPoint.x,
+                          g_eventPoint.y};
         return true;
     }
     case SDL_MOUSEMOTION: {
-        Window* window = FindWindow(event.motion.windowID);
+        Window* window = TargetWindow(event.motion.windowID);
         if (!window) return false;
-        message = Message{window, MessageType::MouseMove, 0, event.motion.x, event.motion.y};
+        message = Message{window, MessageType::MouseMove, 0, g_eventPoint.x, g_eventPoint.y};
         return true;
     }
     case SDL_SYSWMEVENT:
-        NoteKeyTarget(*event.syswm.msg);
+        NoteEventTarget(*event.syswm.msg);
         return false;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED)

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace {
 
 SDL_Window* g_pBackgroundWindow = nullptr;
@@ -41,13 +43,27 @@ int ShowDialog(const char* pszCaption, const char* pszText, const SDL_MessageBox
     return nButton;
 }
 
+// A busy X server can refuse a connection for a moment; a named display gets a second.
+bool InitVideo()
+{
+    const char* display = std::getenv("DISPLAY");
+    const int attempts = display != nullptr && *display != '\0' ? 10 : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0)
+            SDL_Delay(100);
+        if (SDL_Init(SDL_INIT_VIDEO) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool CreateGradientWindow()
 {
     // The window surface is then drawn straight to the X window, without a renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    if (!InitVideo())
         return false;
     SDL_Rect workArea;
     if (SDL_GetDisplayUsableBounds(0, &workArea) != 0)

@@ -4,6 +4,11 @@ set -euo pipefail
 
 fail() {
   echo "FAIL: $*" >&2
+  xdpyinfo >/dev/null 2>&1 || echo "(the test's X server on ${DISPLAY:-no display} takes no connections)" >&2
+  if [ -s "${SCRATCH:-}/stderr" ]; then
+    echo "the toy's standard error:" >&2
+    grep -v '^ALSA lib\|^AL lib' "$SCRATCH/stderr" | tail -n 20 >&2
+  fi
   exit 1
 }
 
