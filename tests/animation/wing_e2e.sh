@@ -6,8 +6,6 @@ make_program_folder
 start_private_xvfb 1024x768x24
 capture=$SCRATCH/out.wav
 printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$capture" >"$SCRATCH/alsoft.conf"
-rms() { sox "$capture" -n trim "$1" "=$2" stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'; }
-now() { date +%s.%N; }
 
 cd "$PROGRAM_FOLDER"
 read -r wx wy <<<"$("$ZEPHRA_WING_POINT" 1024 768)" || fail "no wing point"
@@ -30,13 +28,13 @@ sleep 1.5
 shot after
 xdotool key --window "$(wait_for_window Kivo)" Escape
 wait_for_exit "$toy" 10 || fail "Esc did not end the toy"
+ended=$(now)
 
 changed=$(compare -metric AE "$SCRATCH/before.png" "$SCRATCH/after.png" null: 2>&1 || true)
 [ "$changed" -gt 300 ] || fail "the double click on the wing moved nothing ($changed pixels changed)"
-# The wave writer starts with the sound device, up to a second after the toy: nothing
-# sounds before the double click, the activator after it.
-at=$(echo "$clicked - $started" | bc -l)
-quiet=$(rms 0 "$(echo "$at - 1.1" | bc -l)")
-click=$(rms "$(echo "$at - 1.0" | bc -l)" "$(echo "$at + 1.0" | bc -l)")
+# Nothing sounds before the double click; the activator right after it.
+at=$(echo "$clicked - $started - $(capture_start "$started" "$ended" "$capture")" | bc -l)
+quiet=$(rms "$capture" 0 "$(echo "$at - 0.1" | bc -l)")
+click=$(rms "$capture" "$(echo "$at - 0.05" | bc -l)" "$(echo "$at + 0.6" | bc -l)")
 [ "$(echo "$click > $quiet * 4 + 0.0005" | bc -l)" = 1 ] || fail "no activator sound (quiet $quiet, click $click)"
 echo "wing: ok"

@@ -61,3 +61,17 @@ wait_for_exit() {
   done
   return 1
 }
+
+now() { date +%s.%N; }
+
+# capture_start STARTED ENDED WAV: seconds from STARTED to the first sample of OpenAL's wave
+# capture. The writer runs in real time from the opening of the sound device to the toy's
+# end, so the capture's length tells when it began.
+capture_start() {
+  echo "$2 - $1 - $(soxi -D "$3" 2>/dev/null)" | bc -l
+}
+
+# rms WAV FROM TO: the level of the capture between two of its times in seconds.
+rms() {
+  sox "$1" -n trim "$2" "=$3" stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'
+}

@@ -10,9 +10,6 @@ start_private_xvfb 1024x768x24
 capture=$SCRATCH/out.wav
 printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$capture" >"$SCRATCH/alsoft.conf"
 
-now() { date +%s.%N; }
-# rms FROM TO: the level of the capture between two times in seconds from its start.
-rms() { sox "$capture" -n trim "$1" "=$2" stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'; }
 at_least() { [ "$(echo "$1 >= $2" | bc -l)" = 1 ]; }
 
 cd "$PROGRAM_FOLDER"
@@ -41,13 +38,16 @@ y_air=$(window_field "$car" 'Absolute upper-left Y')
 
 xdotool key --window "$panel" Escape
 wait_for_exit "$toy" 10 || fail "Esc did not end the toy"
-[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE, stderr: $(cat "$SCRATCH/stderr")"
+ended=$(now)
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 
-# The capture starts when the device opens, just after the toy starts.
-key=$(echo "$pressed - $started" | bc -l)
-quiet=$(rms "$(echo "$key + 0.5" | bc -l)" "$(echo "$key + 1.8" | bc -l)")
-start_sound=$(rms "$(echo "$key + 2.3" | bc -l)" "$(echo "$key + 3.2" | bc -l)")
-loop_sound=$(rms "$(echo "$key + 3.9" | bc -l)" "$(echo "$key + 4.4" | bc -l)")
+# Times of the capture: nothing sounds before the key, the engine start from 2.0 s after it
+# (1.5 s long), the loop from 3.4 s.
+key=$(echo "$pressed - $started - $(capture_start "$started" "$ended" "$capture")" | bc -l)
+at() { echo "$key + $1" | bc -l; }
+quiet=$(rms "$capture" 0 "$(at -0.1)")
+start_sound=$(rms "$capture" "$(at 2.2)" "$(at 3.2)")
+loop_sound=$(rms "$capture" "$(at 3.7)" "$(at 4.3)")
 at_least "$start_sound" "$(echo "$quiet * 4 + 0.001" | bc -l)" \
   || fail "no engine start about 2 s after the key (quiet $quiet, start $start_sound)"
 at_least "$loop_sound" "$(echo "$quiet * 4 + 0.001" | bc -l)" \

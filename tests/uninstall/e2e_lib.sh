@@ -9,7 +9,11 @@ cleanup() { stop_private_xvfb; rm -rf "$scratch"; }
 trap cleanup EXIT
 start_private_xvfb 1024x768x24
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() {
+  echo "FAIL: $*" >&2
+  [ -s "$scratch/uninstall.err" ] && { echo "the uninstaller's standard error:" >&2; tail -n 20 "$scratch/uninstall.err" >&2; }
+  exit 1
+}
 
 export HOME="$scratch/home dir"
 export XDG_DATA_HOME="$HOME/data"
@@ -48,7 +52,7 @@ wait_for_window() {
 
 # start_uninstaller [runner...] PROGRAM: runs an uninstaller in the background.
 start_uninstaller() {
-  "$@" &
+  "$@" 2>>"$scratch/uninstall.err" &
   uninstaller=$!
 }
 
