@@ -47,6 +47,7 @@ endfunction()
 # A shell script that drives the staged programs under its own Xvfb.
 function(zephra_e2e_test name script)
   add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script})
-  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 180
+  # Each runs an X server and the toy drawing in software: count it as two processors.
+  set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 180 PROCESSORS 2
     ENVIRONMENT "ZEPHRA_STAGE_DIR=${ZEPHRA_STAGE_DIR};ZEPHRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZEPHRA_E2E_LIB=${PROJECT_SOURCE_DIR}/tests/e2e/lib.sh")
 endfunction()
