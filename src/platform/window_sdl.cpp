@@ -74,6 +74,14 @@ void SetInputHint(Window& window, bool input) {
     if (hints) XFree(hints);
 }
 
+// Window managers and tools tell windows apart by their class.
+void SetClassName(Window& window, const char* name) {
+    XClassHint hint;
+    hint.res_name = const_cast<char*>(name);
+    hint.res_class = const_cast<char*>(name);
+    XSetClassHint(window.display, window.xid, &hint);
+}
+
 // A user time of zero tells the window manager not to give the window the focus on mapping.
 void SetZeroUserTime(Window& window) {
     Atom userTime = XInternAtom(window.display, "_NET_WM_USER_TIME", False);
@@ -350,6 +358,7 @@ Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int
     window->width = width;
     window->height = height;
     SetInputHint(*window, windowClass.takesFocus);
+    SetClassName(*window, windowClass.name);
     SetZeroUserTime(*window);
     // Nothing shows until the first picture gives the window its shape.
     XShapeCombineRectangles(window->display, window->xid, ShapeBounding, 0, 0, nullptr, 0, ShapeSet,
