@@ -75,3 +75,19 @@ capture_start() {
 rms() {
   sox "$1" -n trim "$2" "=$3" stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'
 }
+
+# solid_point IMAGE X Y: a point near (X, Y) of a screenshot where a popup shows something
+# solid rather than the black desktop: clicks on see-through parts go to the desktop.
+solid_point() {
+  local dx dy
+  for dy in 0 -6 6 -12 12 -18 18; do
+    for dx in 0 -8 8 -16 16 -24 24; do
+      if [ "$(convert "$1" -crop "5x5+$(($2 + dx - 2))+$(($3 + dy - 2))" +repage \
+            -format '%[fx:minima.intensity > 0.02]' info:)" = 1 ]; then
+        echo "$(($2 + dx)) $(($3 + dy))"
+        return 0
+      fi
+    done
+  done
+  return 1
+}

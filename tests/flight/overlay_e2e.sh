@@ -37,24 +37,10 @@ sleep 0.5
 shot turning
 [ "$(differing_pixels rest turning)" -gt 100 ] || fail "the turntable does not turn the car"
 
-# A point of the popup where the car is solid: clicks on the see-through parts go to the
-# desktop. Prints its offset from the popup's corner.
-solid_point() {
-  local shot=$SCRATCH/$1.png dx dy
-  for dy in 0 -6 6 -12 12 -18 18; do
-    for dx in 0 -8 8 -16 16 -24 24; do
-      if [ "$(convert "$shot" -crop "5x5+$((190 + dx))+$((190 + dy))" +repage -format '%[fx:minima.intensity > 0.02]' info:)" = 1 ]; then
-        echo "$((192 + dx)) $((192 + dy))"
-        return 0
-      fi
-    done
-  done
-  return 1
-}
-
 # A middle drag moves the car by the cursor's step, and it stays there.
 shot grip
-read -r px py <<<"$(solid_point grip)" || fail "no solid part of the car near the popup's centre"
+point=$(solid_point "$SCRATCH/grip.png" 192 192) || fail "no solid part of the car near the popup's centre"
+read -r px py <<<"$point"
 xdotool mousemove $((x + px)) $((y + py)) mousedown 2
 for step in $(seq 10); do xdotool mousemove $((x + px + step * 15)) $((y + py - step * 10)); sleep 0.03; done
 sleep 0.3
@@ -68,7 +54,8 @@ sleep 1
 
 # A left drag that comes to rest before release turns the car and stops the turntable.
 shot before
-read -r px py <<<"$(solid_point before)" || fail "no solid part of the car near the popup's centre"
+point=$(solid_point "$SCRATCH/before.png" 192 192) || fail "no solid part of the car near the popup's centre"
+read -r px py <<<"$point"
 xdotool mousemove $((nx + px)) $((ny + py)) mousedown 1
 for step in $(seq 12); do xdotool mousemove $((nx + px + step * 8)) $((ny + py + step * 3)); sleep 0.03; done
 sleep 0.4
