@@ -465,8 +465,19 @@ void WaitMessage(double seconds) {
 }
 
 Point GetCursorPosition() {
+    // SDL keeps the global position from the input events it has seen, which can lag
+    // behind the pointer; the server knows where it is.
     Point point;
-    SDL_GetGlobalMouseState(&point.x, &point.y);
+    if (g_windows.empty()) {
+        SDL_GetGlobalMouseState(&point.x, &point.y);
+        return point;
+    }
+    Display* display = g_windows.front()->display;
+    ::Window root = 0, child = 0;
+    int windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &point.x, &point.y, &windowX, &windowY,
+                  &mask);
     return point;
 }
 

@@ -41,13 +41,16 @@ shot turning
 shot grip
 point=$(solid_point "$SCRATCH/grip.png" 192 192) || fail "no solid part of the car near the popup's centre"
 read -r px py <<<"$point"
-xdotool mousemove $((x + px)) $((y + py)) mousedown 2
+xdotool mousemove $((x + px)) $((y + py))
+under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+xdotool mousedown 2
 for step in $(seq 10); do xdotool mousemove $((x + px + step * 15)) $((y + py - step * 10)); sleep 0.03; done
-sleep 0.3
+# Held long enough for several frames to see it, even on a loaded machine.
+sleep 1
 xdotool mouseup 2
 sleep 1.5
 read -r nx ny <<<"$(corner)"
-[ $((nx - x)) -gt 120 ] && [ $((nx - x)) -lt 180 ] || fail "the car moved by $((nx - x)) pixels across, not about 150"
+[ $((nx - x)) -gt 120 ] && [ $((nx - x)) -lt 180 ] || fail "the car moved by $((nx - x)) pixels across, not about 150 (pressed at $px,$py over window $under, car popup $car)"
 [ $((y - ny)) -gt 70 ] && [ $((y - ny)) -lt 130 ] || fail "the car moved by $((y - ny)) pixels up, not about 100"
 sleep 1
 [ "$(corner)" = "$nx $ny" ] || fail "the car did not stay where it was let go"
@@ -58,7 +61,7 @@ point=$(solid_point "$SCRATCH/before.png" 192 192) || fail "no solid part of the
 read -r px py <<<"$point"
 xdotool mousemove $((nx + px)) $((ny + py)) mousedown 1
 for step in $(seq 12); do xdotool mousemove $((nx + px + step * 8)) $((ny + py + step * 3)); sleep 0.03; done
-sleep 0.4
+sleep 1
 xdotool mouseup 1
 sleep 0.5
 shot after
