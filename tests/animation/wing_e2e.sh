@@ -4,14 +4,12 @@ set -euo pipefail
 make_scratch
 make_program_folder
 start_private_xvfb 1024x768x24
-capture=$SCRATCH/out.wav
-printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$capture" >"$SCRATCH/alsoft.conf"
+use_wave_capture
 
-cd "$PROGRAM_FOLDER"
-read -r wx wy <<<"$("$ZEPHRA_WING_POINT" 1024 768)" || fail "no wing point"
+point=$(cd "$PROGRAM_FOLDER" && "$ZEPHRA_WING_POINT" 1024 768) || fail "no wing point"
+read -r wx wy <<<"$point"
 started=$(now)
-ALSOFT_CONF=$SCRATCH/alsoft.conf ./zephra 2>"$SCRATCH/stderr" &
-toy=$!
+start_toy
 car=$(wait_for_window Tarsel) || fail "no car popup"
 # Stop the turntable at once: a press held at rest over a few frames turns the car by
 # nothing and ends the turntable, so the car keeps its modelled attitude.
@@ -27,14 +25,14 @@ xdotool mousemove "$wx" "$wy" click --repeat 2 --delay 120 1
 sleep 1.5
 shot after
 xdotool key --window "$(wait_for_window Kivo)" Escape
-wait_for_exit "$toy" 10 || fail "Esc did not end the toy"
+wait_for_exit "$TOY" 10 || fail "Esc did not end the toy"
 ended=$(now)
 
 changed=$(compare -metric AE "$SCRATCH/before.png" "$SCRATCH/after.png" null: 2>&1 || true)
 [ "$changed" -gt 300 ] || fail "the double click on the wing moved nothing ($changed pixels changed)"
 # Nothing sounds before the double click; the activator right after it.
-at=$(echo "$clicked - $started - $(capture_start "$started" "$ended" "$capture")" | bc -l)
-quiet=$(rms "$capture" 0 "$(echo "$at - 0.1" | bc -l)")
-click=$(rms "$capture" "$(echo "$at - 0.05" | bc -l)" "$(echo "$at + 0.6" | bc -l)")
+at=$(echo "$clicked - $started - $(capture_start "$started" "$ended" "$CAPTURE")" | bc -l)
+quiet=$(rms "$CAPTURE" 0 "$(echo "$at - 0.1" | bc -l)")
+click=$(rms "$CAPTURE" "$(echo "$at - 0.05" | bc -l)" "$(echo "$at + 0.6" | bc -l)")
 [ "$(echo "$click > $quiet * 4 + 0.0005" | bc -l)" = 1 ] || fail "no activator sound (quiet $quiet, click $click)"
 echo "wing: ok"

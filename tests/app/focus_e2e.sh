@@ -15,13 +15,11 @@ user_window=$(wait_for_window xmessage) || fail "no user window"
 xdotool windowactivate --sync "$user_window"
 [ "$(xdotool getwindowfocus getwindowname)" = xmessage ] || fail "the user's window did not get the focus"
 
-cd "$PROGRAM_FOLDER"
-./zephra 2>/dev/null &
-toy=$!
+start_toy
 car=$(wait_for_window Tarsel) || fail "no car popup"
 for _ in $(seq 100); do [ "$(window_field "$car" 'Map State')" = IsViewable ] && break; sleep 0.1; done
 sleep 2  # many frames place both popups
 [ "$(xdotool getwindowfocus getwindowname)" = xmessage ] || fail "the toy took the focus"
-kill -TERM "$toy"
-wait_for_exit "$toy" 10 || fail "the toy did not end on SIGTERM"
+kill -TERM "$TOY"
+wait_for_exit "$TOY" 10 || fail "the toy did not end on SIGTERM"
 echo "focus: ok"

@@ -5,14 +5,12 @@ make_scratch
 make_program_folder
 rm "$PROGRAM_FOLDER/zephra_6.X"
 start_private_xvfb 1024x768x24
-cd "$PROGRAM_FOLDER"
-./zephra 2>"$SCRATCH/stderr" &
-toy=$!
+start_toy
 box=$(wait_for_window Error) || fail "no message box"
 grep -q "Could not load .x file" "$SCRATCH/stderr" || fail "the message is not the model's: $(cat "$SCRATCH/stderr")"
-kill -0 "$toy" 2>/dev/null || fail "the toy did not wait for OK"
+kill -0 "$TOY" 2>/dev/null || fail "the toy did not wait for OK"
 sleep 0.3
 xdotool key --window "$box" Return
-wait_for_exit "$toy" 10 || fail "the toy did not end after OK"
+wait_for_exit "$TOY" 10 || fail "the toy did not end after OK"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 echo "missing car: ok"

@@ -5,9 +5,7 @@ set -euo pipefail
 make_scratch
 make_program_folder
 start_private_xvfb 1024x768x24
-cd "$PROGRAM_FOLDER"
-./zephra 2>"$SCRATCH/stderr" &
-toy=$!
+start_toy
 panel=$(wait_for_window Kivo) || fail "no panel popup"
 wait_for_window Tarsel >/dev/null || fail "no car popup"
 until xwininfo -root -tree | grep '"Tarsel":' | grep -qvF -- '+-192+-192'; do sleep 0.05; done
@@ -38,5 +36,5 @@ sleep 0.5
 [ "$(shown)" -gt 1000 ] || fail "a right click on the car did not show the panel again"
 
 xdotool key --window "$panel" Escape
-wait_for_exit "$toy" 10 || fail "Esc did not end the toy"
+wait_for_exit "$TOY" 10 || fail "Esc did not end the toy"
 echo "panel toggle: ok"

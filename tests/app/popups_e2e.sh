@@ -6,9 +6,7 @@ make_program_folder
 start_private_xvfb 1024x768x24
 [ "$(numlock_state)" = off ] || fail "Num Lock should be off on a new Xvfb"
 
-cd "$PROGRAM_FOLDER"
-./zephra 2>"$SCRATCH/stderr" &
-toy=$!
+start_toy
 panel=$(wait_for_window Kivo) || fail "no panel popup"
 car=$(wait_for_window Tarsel) || fail "no car popup"
 device=$(wait_for_window "Pomly Tarsel Viewer") || fail "no device window"
@@ -35,7 +33,7 @@ sleep 0.2
 [ "$(od -An -tu4 -j18 -N8 screen.bmp | tr -s ' ')" = " 384 384" ] || fail "screen.bmp is not 384 x 384"
 
 xdotool key --window "$panel" Escape
-wait_for_exit "$toy" 10 || fail "Esc did not end the toy"
+wait_for_exit "$TOY" 10 || fail "Esc did not end the toy"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE, stderr: $(cat "$SCRATCH/stderr")"
 [ "$(numlock_state)" = off ] || fail "Num Lock was left on"
 echo "popups: ok"

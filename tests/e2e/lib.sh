@@ -26,6 +26,22 @@ make_program_folder() {
   cp -r "$ZEPHRA_STAGE_DIR/." "$PROGRAM_FOLDER/"
 }
 
+# start_toy: runs the toy from the program folder in the background, its standard error
+# kept for the failure report. Sets TOY to its process id.
+start_toy() {
+  cd "$PROGRAM_FOLDER"
+  ./zephra 2>>"$SCRATCH/stderr" &
+  TOY=$!
+}
+
+# use_wave_capture: the toys started from now on play into CAPTURE, a wave file, through
+# OpenAL's wave writer.
+use_wave_capture() {
+  CAPTURE=$SCRATCH/out.wav
+  printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$CAPTURE" >"$SCRATCH/alsoft.conf"
+  export ALSOFT_CONF=$SCRATCH/alsoft.conf
+}
+
 # wait_for_window TITLE [SECONDS]: prints the X window id of the first window so named.
 wait_for_window() {
   local title=$1 seconds=${2:-20} id

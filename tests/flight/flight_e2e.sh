@@ -7,15 +7,12 @@ make_scratch
 make_program_folder
 start_private_xvfb 1024x768x24
 
-capture=$SCRATCH/out.wav
-printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$capture" >"$SCRATCH/alsoft.conf"
+use_wave_capture
 
 at_least() { [ "$(echo "$1 >= $2" | bc -l)" = 1 ]; }
 
-cd "$PROGRAM_FOLDER"
 started=$(now)
-ALSOFT_CONF=$SCRATCH/alsoft.conf ./zephra 2>"$SCRATCH/stderr" &
-toy=$!
+start_toy
 panel=$(wait_for_window Kivo) || fail "no panel popup"
 car=$(wait_for_window Tarsel) || fail "no car popup"
 sleep 1
@@ -37,17 +34,17 @@ y_air=$(window_field "$car" 'Absolute upper-left Y')
 [ "$y_air" -lt "$y_ground" ] || fail "the car popup did not climb ($y_ground -> $y_air)"
 
 xdotool key --window "$panel" Escape
-wait_for_exit "$toy" 10 || fail "Esc did not end the toy"
+wait_for_exit "$TOY" 10 || fail "Esc did not end the toy"
 ended=$(now)
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 
 # Times of the capture: nothing sounds before the key, the engine start from 2.0 s after it
 # (1.5 s long), the loop from 3.4 s.
-key=$(echo "$pressed - $started - $(capture_start "$started" "$ended" "$capture")" | bc -l)
+key=$(echo "$pressed - $started - $(capture_start "$started" "$ended" "$CAPTURE")" | bc -l)
 at() { echo "$key + $1" | bc -l; }
-quiet=$(rms "$capture" 0 "$(at -0.1)")
-start_sound=$(rms "$capture" "$(at 2.2)" "$(at 3.2)")
-loop_sound=$(rms "$capture" "$(at 3.7)" "$(at 4.3)")
+quiet=$(rms "$CAPTURE" 0 "$(at -0.1)")
+start_sound=$(rms "$CAPTURE" "$(at 2.2)" "$(at 3.2)")
+loop_sound=$(rms "$CAPTURE" "$(at 3.7)" "$(at 4.3)")
 at_least "$start_sound" "$(echo "$quiet * 4 + 0.001" | bc -l)" \
   || fail "no engine start about 2 s after the key (quiet $quiet, start $start_sound)"
 at_least "$loop_sound" "$(echo "$quiet * 4 + 0.001" | bc -l)" \

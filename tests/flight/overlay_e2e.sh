@@ -5,9 +5,7 @@ set -euo pipefail
 make_scratch
 make_program_folder
 start_private_xvfb 1024x768x24
-cd "$PROGRAM_FOLDER"
-./zephra 2>"$SCRATCH/stderr" &
-toy=$!
+start_toy
 car=$(wait_for_window Tarsel) || fail "no car popup"
 
 corner() { echo "$(window_field "$car" 'Absolute upper-left X') $(window_field "$car" 'Absolute upper-left Y')"; }
@@ -71,5 +69,5 @@ shot later
 [ "$(differing_pixels after later)" -lt 20 ] || fail "the car kept turning after the drag"
 
 xdotool key --window "$(wait_for_window Kivo)" Escape
-wait_for_exit "$toy" 10 || fail "Esc did not end the toy"
+wait_for_exit "$TOY" 10 || fail "Esc did not end the toy"
 echo "overlay: ok"
