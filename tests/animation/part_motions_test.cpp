@@ -39,6 +39,11 @@ void ExpectNear(const Matrix& actual, const Matrix& expected, const char* what) 
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5f) << what << " " << r << c;
 }
 
+struct Groups {
+    int wing = PART_RETRACTED, groupC = PART_RETRACTED, nacelle = PART_RETRACTED;
+    int left = PART_RETRACTED, right = PART_RETRACTED;
+};
+
 class PartMotions : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -71,6 +76,22 @@ protected:
     }
 
     static ModelFrame* Frame(int number) { return models::NamedFrame(*s_car, number); }
+    // A fresh system with the five groups in the given states.
+    void StartWith(const Groups& groups) {
+        m_system = std::make_unique<CAnimationSystem>();
+        m_system->m_nWingState = groups.wing;
+        m_system->m_nGroupCState = groups.groupC;
+        m_system->m_nNacelleState = groups.nacelle;
+        m_system->m_nLeftDoorState = groups.left;
+        m_system->m_nRightDoorState = groups.right;
+    }
+    void ExpectGroups(const Groups& groups, const char* what) const {
+        EXPECT_EQ(StateName(m_system->m_nWingState), StateName(groups.wing)) << what;
+        EXPECT_EQ(StateName(m_system->m_nGroupCState), StateName(groups.groupC)) << what;
+        EXPECT_EQ(StateName(m_system->m_nNacelleState), StateName(groups.nacelle)) << what;
+        EXPECT_EQ(StateName(m_system->m_nLeftDoorState), StateName(groups.left)) << what;
+        EXPECT_EQ(StateName(m_system->m_nRightDoorState), StateName(groups.right)) << what;
+    }
     bool Playing(SoundId id) const { return g_pSoundEffects->IsPlaying(id); }
     void Run(int frames) {
         for (int i = 0; i < frames; ++i) m_system->UpdatePartMotions();
@@ -108,11 +129,6 @@ TEST_F(PartMotions, ToggleSendsInGroupsOutAndOutGroupsIn) {
     }
 }
 
-struct Groups {
-    int wing = PART_RETRACTED, groupC = PART_RETRACTED, nacelle = PART_RETRACTED;
-    int left = PART_RETRACTED, right = PART_RETRACTED;
-};
-
 TEST_F(PartMotions, ClickPartFollowsTheGroupsRules) {
     constexpr int R = PART_RETRACTED, G = PART_EXTENDING, X = PART_EXTENDED, T = PART_RETRACTING;
     struct Case {
@@ -141,21 +157,12 @@ TEST_F(PartMotions, ClickPartFollowsTheGroupsRules) {
         {"a frame that is no candidate", 50, {}, 0, 0, {}, false},
     };
     for (const Case& c : cases) {
-        m_system = std::make_unique<CAnimationSystem>();
-        m_system->m_nWingState = c.before.wing;
-        m_system->m_nGroupCState = c.before.groupC;
-        m_system->m_nNacelleState = c.before.nacelle;
-        m_system->m_nLeftDoorState = c.before.left;
-        m_system->m_nRightDoorState = c.before.right;
+        StartWith(c.before);
         g_bLeftDoorOpen = c.leftOpen;
         g_bRightDoorOpen = c.rightOpen;
         g_pSoundEffects->Stop(SoundId::Activator);
         m_system->ClickPart(c.clicked);
-        EXPECT_EQ(StateName(m_system->m_nWingState), StateName(c.after.wing)) << c.what;
-        EXPECT_EQ(StateName(m_system->m_nGroupCState), StateName(c.after.groupC)) << c.what;
-        EXPECT_EQ(StateName(m_system->m_nNacelleState), StateName(c.after.nacelle)) << c.what;
-        EXPECT_EQ(StateName(m_system->m_nLeftDoorState), StateName(c.after.left)) << c.what;
-        EXPECT_EQ(StateName(m_system->m_nRightDoorState), StateName(c.after.right)) << c.what;
+        ExpectGroups(c.after, c.what);
         EXPECT_EQ(Playing(SoundId::Activator), c.activator) << c.what;
         EXPECT_EQ(m_system->m_bAnySpin, 0) << c.what;
     }
@@ -328,19 +335,10 @@ TEST_F(PartMotions, PrepareForFlightPutsGroupCAndNacellesOutAndTheRestIn) {
         {{T, G, X, T, R}, {T, G, X, T, R}, false},  // already on their way: nothing changes
     };
     for (const Case& c : cases) {
-        m_system = std::make_unique<CAnimationSystem>();
-        m_system->m_nWingState = c.before.wing;
-        m_system->m_nGroupCState = c.before.groupC;
-        m_system->m_nNacelleState = c.before.nacelle;
-        m_system->m_nLeftDoorState = c.before.left;
-        m_system->m_nRightDoorState = c.before.right;
+        StartWith(c.before);
         g_pSoundEffects->Stop(SoundId::Activator);
         m_system->PrepareForFlight();
-        EXPECT_EQ(m_system->m_nWingState, c.after.wing);
-        EXPECT_EQ(m_system->m_nGroupCState, c.after.groupC);
-        EXPECT_EQ(m_system->m_nNacelleState, c.after.nacelle);
-        EXPECT_EQ(m_system->m_nLeftDoorState, c.after.left);
-        EXPECT_EQ(m_system->m_nRightDoorState, c.after.right);
+        ExpectGroups(c.after, "PrepareForFlight");
         EXPECT_EQ(Playing(SoundId::Activator), c.activator);
     }
 }

@@ -1,9 +1,7 @@
 # A double click on a wing of the parked car swings its parts and plays the activator.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
-make_scratch
-make_program_folder
-start_private_xvfb 1024x768x24
+prepare_toy
 use_wave_capture
 
 point=$(cd "$PROGRAM_FOLDER" && "$ZEPHRA_WING_POINT" 1024 768) || fail "no wing point"

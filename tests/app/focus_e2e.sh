@@ -2,9 +2,7 @@
 # focus from the window the user is working in.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
-make_scratch
-make_program_folder
-start_private_xvfb 1024x768x24
+prepare_toy
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 1

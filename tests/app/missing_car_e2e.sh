@@ -1,10 +1,8 @@
 # Without the car model the toy says "Could not load .x file" and ends after OK, no loop.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
-make_scratch
-make_program_folder
+prepare_toy
 rm "$PROGRAM_FOLDER/zephra_6.X"
-start_private_xvfb 1024x768x24
 start_toy
 box=$(wait_for_window Error) || fail "no message box"
 grep -q "Could not load .x file" "$SCRATCH/stderr" || fail "the message is not the model's: $(cat "$SCRATCH/stderr")"

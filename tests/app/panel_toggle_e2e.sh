@@ -2,9 +2,7 @@
 # panel window keeps its place meanwhile.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
-make_scratch
-make_program_folder
-start_private_xvfb 1024x768x24
+prepare_toy
 start_toy
 panel=$(wait_for_window Kivo) || fail "no panel popup"
 wait_for_window Tarsel >/dev/null || fail "no car popup"

@@ -1,9 +1,7 @@
 # The two popups, the hidden device window, F11's screenshot, Esc and the Num Lock rule.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
-make_scratch
-make_program_folder
-start_private_xvfb 1024x768x24
+prepare_toy
 [ "$(numlock_state)" = off ] || fail "Num Lock should be off on a new Xvfb"
 
 start_toy

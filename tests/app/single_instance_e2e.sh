@@ -1,9 +1,7 @@
 # One toy per desktop: a second copy on the same display ends at once, one on another runs.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
-make_scratch
-make_program_folder
-start_private_xvfb 1024x768x24
+prepare_toy
 first_display=$DISPLAY first_xvfb=$XVFB_PID
 cd "$PROGRAM_FOLDER"
 

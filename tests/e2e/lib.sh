@@ -26,6 +26,13 @@ make_program_folder() {
   cp -r "$ZEPHRA_STAGE_DIR/." "$PROGRAM_FOLDER/"
 }
 
+# prepare_toy: a scratch folder with a program folder in it, and the test's own Xvfb.
+prepare_toy() {
+  make_scratch
+  make_program_folder
+  start_private_xvfb 1024x768x24
+}
+
 # start_toy: runs the toy from the program folder in the background, its standard error
 # kept for the failure report. Sets TOY to its process id.
 start_toy() {

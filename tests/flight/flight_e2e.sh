@@ -3,9 +3,7 @@
 # mouse is pushed up, and Esc ends the toy cleanly.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
-make_scratch
-make_program_folder
-start_private_xvfb 1024x768x24
+prepare_toy
 
 use_wave_capture
 

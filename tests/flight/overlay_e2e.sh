@@ -2,9 +2,7 @@
 # button moves the car and it stays, a left drag turns it and stops the turntable.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
-make_scratch
-make_program_folder
-start_private_xvfb 1024x768x24
+prepare_toy
 start_toy
 car=$(wait_for_window Tarsel) || fail "no car popup"
 
