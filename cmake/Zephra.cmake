@@ -51,3 +51,13 @@ function(zephra_e2e_test name script)
   set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 180 PROCESSORS 2
     ENVIRONMENT "ZEPHRA_STAGE_DIR=${ZEPHRA_STAGE_DIR};ZEPHRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZEPHRA_E2E_LIB=${PROJECT_SOURCE_DIR}/tests/e2e/lib.sh")
 endfunction()
+
+# zephra_add_subfolders(): adds every folder beside the calling CMakeLists.txt that has one.
+function(zephra_add_subfolders)
+  file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir IN LISTS dirs)
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
