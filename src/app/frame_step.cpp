@@ -5,6 +5,7 @@
 #include "animation/animation_system.h"
 #include "app/device_resources.h"
 #include "app/horizon.h"
+#include "app/pass_inputs.h"
 #include "app/screenshot.h"
 #include "app/shell_state.h"
 #include "flight/flight_controller.h"
@@ -27,6 +28,8 @@ struct FrameClock {
 FrameClock g_frameClock;
 int g_nResetCountdown = 2;
 platform::Quaternion g_qHorizon{0, 0, 0, 0};  // the ball's attitude, turned towards the car's
+PassRecord g_carPass, g_panelPass;
+float g_fCarAlphaShown = -1, g_fPanelAlphaShown = -1;
 
 struct LightSetting {
     platform::Vector3 direction;
@@ -101,21 +104,56 @@ void DrawCar(platform::Device& device) {
     DrawPass(device, *g_pCarModel, g_mView, g_mCarProjection);
 }
 
-// The attitude ball under the panel's controls, seen from its own fixed camera.
-void DrawHorizon(platform::Device& device) {
-    if (!g_pHorizonModel || !g_pHorizonModel->m_pRoot || !g_pCarModel->m_pRoot) return;
+bool HasHorizon() { return g_pHorizonModel && g_pHorizonModel->m_pRoot && g_pCarModel->m_pRoot; }
+
+// Turns the attitude ball towards the car's attitude, every frame the panel shows.
+void TurnHorizon() {
+    if (!HasHorizon()) return;
     models::ModelFrame& root = *g_pHorizonModel->m_pRoot;
     UpdateHorizon(g_qHorizon, root.TransformationMatrix, g_pCarModel->m_pRoot->TransformationMatrix, g_fElapsed);
     root.TransformationMatrix.m[3][0] = 0;
     root.TransformationMatrix.m[3][1] = -5;
     root.TransformationMatrix.m[3][2] = 20;
     models::UpdateCombinedMatrices(&root, &g_mWorld);
+}
+
+// The attitude ball under the panel's controls, seen from its own fixed camera.
+void DrawHorizon(platform::Device& device) {
+    if (!HasHorizon()) return;
     if (g_pDefaultEffect) g_pDefaultEffect->SetVector("g_vLightColor", {100, 5, 5, 5});
     const platform::Matrix view = platform::MatrixLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0});
     const platform::Matrix projection = platform::MatrixPerspectiveLH(1.5f, 1.0f, g_fNearPlane, g_fFarPlane);
     device.SetTransform(platform::TransformKind::View, view);
     device.SetTransform(platform::TransformKind::Projection, projection);
     DrawPass(device, *g_pHorizonModel, view, projection);
+}
+
+// The car's picture follows the camera, the car popup's patch of the view and the pose of
+// every frame of the car.
+bool CarPassNeeded() {
+    static PassInputs now;
+    now.Clear();
+    now.Add(g_mView);
+    now.Add(g_mCarProjection);
+    now.AddFrames(*g_pCarModel);
+    return g_carPass.NeedsDrawing(now);
+}
+
+// The panel's picture follows whether it shows and the attitude ball; the dialog drawn
+// over the ball will add whether its own picture changed.
+bool PanelPassNeeded() {
+    static PassInputs now;
+    now.Clear();
+    now.Add(float(g_bShowPanel));
+    if (g_bShowPanel && HasHorizon()) now.Add(g_pHorizonModel->m_pRoot->TransformationMatrix);
+    return g_panelPass.NeedsDrawing(now);
+}
+
+// A popup is painted again when its picture is new or its alpha changed.
+void Repaint(platform::Window* window, bool newPicture, float alpha, float& alphaShown) {
+    if (!window || (!newPicture && alpha == alphaShown)) return;
+    alphaShown = alpha;
+    platform::InvalidateWindow(*window);
 }
 
 }  // namespace
@@ -145,12 +183,18 @@ double SecondsUntilNextFrame() {
 
 void ResetFrameClock() { g_frameClock = FrameClock{}; }
 
+void ResetRenderPasses() {
+    g_carPass.Forget();
+    g_panelPass.Forget();
+    g_fCarAlphaShown = g_fPanelAlphaShown = -1;
+}
+
 void FrameStep() {
     if (!BeginFrame()) return;
     UpdateFrame();
-    RenderFrame();
-    if (g_pPanelWindow) platform::InvalidateWindow(*g_pPanelWindow);
-    if (g_pCarWindow) platform::InvalidateWindow(*g_pCarWindow);
+    const PassesDrawn drawn = RenderFrame();
+    Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);
+    Repaint(g_pCarWindow, drawn.car, g_fCarWindowAlpha, g_fCarAlphaShown);
 }
 
 void UpdateFrame() {
@@ -188,31 +232,43 @@ void UpdateFrame() {
     PlaceWindows();
 }
 
-void RenderFrame() {
+PassesDrawn RenderFrame() {
+    PassesDrawn drawn;
     platform::Device* device = platform::framework::GetDevice();
-    if (!device) return;
+    if (!device) return drawn;
     if (g_bResetTrackball) {
-        if (--g_nResetCountdown > 0) return;
+        if (--g_nResetCountdown > 0) return drawn;
         g_bResetTrackball = 0;
         g_nResetCountdown = 2;
     }
 
-    if (!BeginPass(*device, g_carSurfaces)) return;
-    SetLights(*device);
     if (!g_pCarModel) {
-        g_carSurfaces.renderToSurface->EndScene();
-        return;
+        if (BeginPass(*device, g_carSurfaces)) {
+            SetLights(*device);
+            g_carSurfaces.renderToSurface->EndScene();
+        }
+        return drawn;
     }
-    DrawCar(*device);
-    EndPass(*device, g_carSurfaces);
+    if (CarPassNeeded()) {
+        if (!BeginPass(*device, g_carSurfaces)) return drawn;
+        SetLights(*device);
+        DrawCar(*device);
+        EndPass(*device, g_carSurfaces);
+        drawn.car = true;
+    }
     if (g_bScreenshot) {
         Screenshot(*g_carSurfaces.systemSurface);
         g_bScreenshot = 0;
     }
 
-    if (!BeginPass(*device, g_panelSurfaces)) return;
-    if (g_bShowPanel) DrawHorizon(*device);
-    EndPass(*device, g_panelSurfaces);
+    if (g_bShowPanel) TurnHorizon();
+    if (PanelPassNeeded()) {
+        if (!BeginPass(*device, g_panelSurfaces)) return drawn;
+        if (g_bShowPanel) DrawHorizon(*device);
+        EndPass(*device, g_panelSurfaces);
+        drawn.panel = true;
+    }
+    return drawn;
 }
 
 void FinishIntro() {

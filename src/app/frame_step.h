@@ -18,9 +18,18 @@ double SecondsUntilNextFrame();
 // Starts the frame clock anew, as at the first frame test of the process.
 void ResetFrameClock();
 
+// Which popups got a new picture from a render.
+struct PassesDrawn {
+    bool car = false, panel = false;
+};
+
 void FrameStep();
 void UpdateFrame();
-void RenderFrame();
+// Draws, reads back and hands to its popup only the pictures whose inputs changed since
+// they were last drawn.
+PassesDrawn RenderFrame();
+// The next render draws both pictures whatever their inputs: for a new device or model.
+void ResetRenderPasses();
 
 // Advances the panel's intro clock and derives its alpha.
 void FinishIntro();
