@@ -53,9 +53,15 @@ void ReleaseDrawingResources();
 platform::Result BindContainer(ModelMeshContainer& container);
 void ReleaseContainer(ModelMeshContainer& container);
 
+// How the body (every container but the deferred ones) is drawn: on the effect path one
+// draw per look, the containers' faces gathered into one buffer in the root's space; or
+// container by container and material by material as the hierarchy walk meets them,
+// which the fixed-function path always does.
+enum class BodyDrawing { Batched, PerContainer };
+
 // The frame render's CModel::Draw: the combined matrices must be current, and the
 // shared view values (g_mView, g_mViewProjection, "g_mViewInv", "g_vLight") set.
 // Does nothing for a model without a root.
-void DrawModel(const CModel& model, platform::Device& device);
+void DrawModel(const CModel& model, platform::Device& device, BodyDrawing body = BodyDrawing::Batched);
 
 }  // namespace models

@@ -44,10 +44,13 @@ void Paint(platform::Window& window, const OverlaySurfaces& set) {
     platform::PaintWindow(window, picture.Pixels(), picture.Desc().width, picture.Desc().height, picture.Pitch());
 }
 
-// Both passes with the car and the horizon drawn.
+// Both passes with the car and the horizon drawn, as when both pictures change.
 void BM_RenderPasses(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display, device or models");
-    for (auto _ : state) RenderFrame();
+    for (auto _ : state) {
+        ResetRenderPasses();
+        RenderFrame();
+    }
 }
 BENCHMARK(BM_RenderPasses)->Unit(benchmark::kMicrosecond);
 
@@ -55,7 +58,10 @@ BENCHMARK(BM_RenderPasses)->Unit(benchmark::kMicrosecond);
 void BM_CarPass(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display, device or models");
     g_bShowPanel = 0;
-    for (auto _ : state) RenderFrame();
+    for (auto _ : state) {
+        ResetRenderPasses();
+        RenderFrame();
+    }
     g_bShowPanel = 1;
 }
 BENCHMARK(BM_CarPass)->Unit(benchmark::kMicrosecond);
@@ -76,6 +82,7 @@ void BM_RenderAndPaintChangedPictures(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display or device");
     uint32_t shade = 0;
     for (auto _ : state) {
+        ResetRenderPasses();
         RenderFrame();
         for (OverlaySurfaces* set : {&g_carSurfaces, &g_panelSurfaces})
             set->systemSurface->Pixels()[0] = 0x00203040u + (++shade & 0xFF);
@@ -84,5 +91,13 @@ void BM_RenderAndPaintChangedPictures(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderAndPaintChangedPictures)->Unit(benchmark::kMicrosecond);
+
+// A frame in which nothing moved: neither pass is drawn.
+void BM_StillFrame(benchmark::State& state) {
+    if (!StartToy()) return state.SkipWithError("no display, device or models");
+    RenderFrame();
+    for (auto _ : state) RenderFrame();
+}
+BENCHMARK(BM_StillFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
