@@ -1,6 +1,7 @@
 #include "app/frame_step.h"
 
 #include <cmath>
+#include <optional>
 
 #include "animation/animation_system.h"
 #include "app/device_resources.h"
@@ -29,6 +30,9 @@ FrameClock g_frameClock;
 int g_nResetCountdown = 2;
 platform::Quaternion g_qHorizon{0, 0, 0, 0};  // the ball's attitude, turned towards the car's
 PassRecord g_carPass, g_panelPass;
+// Where the car's last picture lies in its target: only there and where it lies now is
+// anything but white.
+std::optional<platform::PixelRect> g_carArea;
 float g_fCarAlphaShown = -1, g_fPanelAlphaShown = -1;
 
 struct LightSetting {
@@ -72,17 +76,24 @@ void AgeClickState() {
     if (g_fClickTimer > 0.4f) g_nClickState = 0;
 }
 
-// Opens a scene on the popup's render target and clears it to white.
-bool BeginPass(platform::Device& device, OverlaySurfaces& surfaces) {
+platform::PixelRect WholePicture(const OverlaySurfaces& surfaces) {
+    return {0, 0, surfaces.surface->Desc().width, surfaces.surface->Desc().height};
+}
+
+// Opens a scene on the popup's render target and clears the area the pass may change
+// to white; the rest of the target is white already.
+bool BeginPass(platform::Device& device, OverlaySurfaces& surfaces, const platform::PixelRect& area) {
     if (!surfaces.renderToSurface || !surfaces.surface) return false;
     if (Failed(surfaces.renderToSurface->BeginScene(*surfaces.surface))) return false;
-    device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0);
+    device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0, &area);
     return true;
 }
 
-void EndPass(platform::Device& device, OverlaySurfaces& surfaces) {
+// Copies the area to the system-memory picture, for the popup to paint.
+void EndPass(platform::Device& device, OverlaySurfaces& surfaces, const platform::PixelRect& area) {
     surfaces.renderToSurface->EndScene();
-    device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface);
+    device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface, &area);
+    surfaces.changed = platform::Union(surfaces.changed, area);
 }
 
 // Sets what every drawn frame of a pass shares and draws the model.
@@ -184,6 +195,7 @@ double SecondsUntilNextFrame() {
 void ResetFrameClock() { g_frameClock = FrameClock{}; }
 
 void ResetRenderPasses() {
+    g_carArea.reset();
     g_carPass.Forget();
     g_panelPass.Forget();
     g_fCarAlphaShown = g_fPanelAlphaShown = -1;
@@ -242,18 +254,24 @@ PassesDrawn RenderFrame() {
         g_nResetCountdown = 2;
     }
 
+    if (!g_carSurfaces.surface) return drawn;
     if (!g_pCarModel) {
-        if (BeginPass(*device, g_carSurfaces)) {
+        if (BeginPass(*device, g_carSurfaces, WholePicture(g_carSurfaces))) {
             SetLights(*device);
             g_carSurfaces.renderToSurface->EndScene();
         }
         return drawn;
     }
     if (CarPassNeeded()) {
-        if (!BeginPass(*device, g_carSurfaces)) return drawn;
+        // The car pass works on the car's rectangle, and where it was last time.
+        const platform::PixelRect now = models::ProjectedRect(*g_pCarModel, g_mView * g_mCarProjection,
+                                                              g_nCarWindowWidth, g_nCarWindowHeight);
+        const platform::PixelRect area = platform::Union(now, g_carArea.value_or(WholePicture(g_carSurfaces)));
+        if (!BeginPass(*device, g_carSurfaces, area)) return drawn;
         SetLights(*device);
         DrawCar(*device);
-        EndPass(*device, g_carSurfaces);
+        EndPass(*device, g_carSurfaces, area);
+        g_carArea = now;
         drawn.car = true;
     }
     if (g_bScreenshot) {
@@ -262,10 +280,11 @@ PassesDrawn RenderFrame() {
     }
 
     if (g_bShowPanel) TurnHorizon();
-    if (PanelPassNeeded()) {
-        if (!BeginPass(*device, g_panelSurfaces)) return drawn;
+    if (g_panelSurfaces.surface && PanelPassNeeded()) {
+        const platform::PixelRect whole = WholePicture(g_panelSurfaces);
+        if (!BeginPass(*device, g_panelSurfaces, whole)) return drawn;
         if (g_bShowPanel) DrawHorizon(*device);
-        EndPass(*device, g_panelSurfaces);
+        EndPass(*device, g_panelSurfaces, whole);
         drawn.panel = true;
     }
     return drawn;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <span>
@@ -482,6 +483,48 @@ void ReleaseDrawingResources() {
     g_pFixedPipeline.reset();
     platform::ClearEffectCache();
     platform::ClearTextureCache();
+}
+
+platform::PixelRect ProjectedRect(const CModel& model, const platform::Matrix& viewProjection, int width, int height) {
+    const platform::PixelRect whole{0, 0, width, height};
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    bool behind = false;
+    WalkFrames(model.m_pRoot, [&](ModelFrame& frame) {
+        for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer) {
+            ContainerDeviceData* data = FindDeviceData(*c);
+            const Mesh& mesh = DrawnMesh(*c);
+            if (!data || mesh.vertices.empty()) continue;
+            if (!data->bounds) {
+                platform::Vector3 lo = mesh.vertices[0].position, hi = lo;
+                for (const MeshVertex& v : mesh.vertices) {
+                    lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
+                    hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
+                }
+                data->bounds.emplace(lo, hi);
+            }
+            const auto& [lo, hi] = *data->bounds;
+            const platform::Matrix toClip = frame.CombinedMatrix * viewProjection;
+            for (int corner = 0; corner < 8; ++corner) {
+                const platform::Vector3 p{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+                const platform::Vector4 clip = platform::Transform(p, toClip);
+                if (!(clip.w > 1e-6f)) {
+                    behind = true;
+                    continue;
+                }
+                const float x = (clip.x / clip.w + 1) * 0.5f * width, y = (1 - clip.y / clip.w) * 0.5f * height;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    });
+    if (behind) return whole;
+    if (left > right) return {};
+    const auto edge = [](float v, float limit) { return int(std::clamp(v, -1.0f, limit + 1)); };
+    return platform::Clip({edge(std::floor(left) - 2, float(width)), edge(std::floor(top) - 2, float(height)),
+                           edge(std::ceil(right) + 2, float(width)), edge(std::ceil(bottom) + 2, float(height))},
+                          width, height);
 }
 
 void DrawModel(const CModel& model, platform::Device& device, BodyDrawing body) {

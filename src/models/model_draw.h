@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "models/model.h"
@@ -14,6 +16,7 @@
 #include "platform/fixed_pipeline.h"
 #include "platform/gpu_texture.h"
 #include "platform/mesh_buffers.h"
+#include "platform/pixel_rect.h"
 
 // Device objects, made by CreateDrawingResources when the device is created.
 inline std::shared_ptr<platform::EffectPool> g_pEffectPool;
@@ -34,6 +37,8 @@ struct ContainerDeviceData {
     // Made from the drawn mesh at the container's first draw, once the load has
     // prepared its skinned copy.
     std::unique_ptr<platform::MeshBuffers> pBuffers;
+    // The drawn mesh's bounds in its frame's space, found when first asked for.
+    std::optional<std::pair<platform::Vector3, platform::Vector3>> bounds;
 };
 
 // Null for a container that was not bound (loaded without the device).
@@ -63,5 +68,10 @@ enum class BodyDrawing { Batched, PerContainer };
 // shared view values (g_mView, g_mViewProjection, "g_mViewInv", "g_vLight") set.
 // Does nothing for a model without a root.
 void DrawModel(const CModel& model, platform::Device& device, BodyDrawing body = BodyDrawing::Batched);
+
+// The part of a width × height picture the model covers, drawn with its combined
+// matrices and the given view × projection, two pixels wider on every side for the
+// rasteriser's rounding; the whole picture when part of the model lies behind the eye.
+platform::PixelRect ProjectedRect(const CModel& model, const platform::Matrix& viewProjection, int width, int height);
 
 }  // namespace models

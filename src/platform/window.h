@@ -5,6 +5,8 @@
 // transparent colour of every popup: only the non-white pixels of its picture are on screen.
 #pragma once
 
+#include "platform/pixel_rect.h"
+
 #include <cstdint>
 
 #include "platform/keys.h"
@@ -69,8 +71,10 @@ void InvalidateWindow(Window& window);
 void SetWindowAlpha(Window& window, uint8_t alpha);
 
 // Shows a picture of 32-bit pixels (x8r8g8b8, rows top-down). Only its non-white pixels
-// are on screen, and only they receive the mouse.
-void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes);
+// are on screen, and only they receive the mouse. With changed given, the picture
+// differs from the one shown before only inside that rectangle, and only it is redone.
+void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes,
+                 const PixelRect* changed = nullptr);
 
 void SetWindowTimer(Window& window, unsigned id, unsigned milliseconds);
 void KillWindowTimer(Window& window, unsigned id);

@@ -116,16 +116,23 @@ void ApplyMove(Window& window) {
     window.moved = false;
 }
 
-// One bit per pixel, least significant bit first, rows padded to whole bytes.
-void BuildShapeMask(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes) {
+// One bit per pixel, least significant bit first, rows padded to whole bytes; only the
+// rows and columns of the area are worked out again.
+void UpdateShapeMask(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes,
+                     const PixelRect& area) {
     const int rowBytes = (width + 7) / 8;
-    window.mask.assign(size_t(rowBytes) * height, 0);
-    for (int y = 0; y < height; ++y) {
+    window.mask.resize(size_t(rowBytes) * height);
+    for (int y = area.top; y < area.bottom; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(
             reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes);
         uint8_t* bits = window.mask.data() + size_t(y) * rowBytes;
-        for (int x = 0; x < width; ++x)
-            if ((row[x] & 0x00FFFFFFu) != 0x00FFFFFFu) bits[x >> 3] |= uint8_t(1u << (x & 7));
+        for (int x = area.left; x < area.right; ++x) {
+            const uint8_t bit = uint8_t(1u << (x & 7));
+            if ((row[x] & 0x00FFFFFFu) != 0x00FFFFFFu)
+                bits[x >> 3] |= bit;
+            else
+                bits[x >> 3] &= uint8_t(~bit);
+        }
     }
 }
 
@@ -137,23 +144,22 @@ void ApplyShape(Window& window, int width, int height) {
     XFreePixmap(window.display, bitmap);
 }
 
-bool SamePicture(const Window& window, const uint32_t* pixels, int width, int height,
-                 int pitchBytes) {
-    if (window.picture.size() != size_t(width) * height) return false;
-    for (int y = 0; y < height; ++y) {
-        const void* row = reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes;
-        if (std::memcmp(row, window.picture.data() + size_t(y) * width, size_t(width) * 4) != 0)
+const uint32_t* Row(const uint32_t* pixels, int pitchBytes, int y) {
+    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes);
+}
+
+bool SamePicture(const Window& window, const uint32_t* pixels, int width, int pitchBytes, const PixelRect& area) {
+    for (int y = area.top; y < area.bottom; ++y)
+        if (std::memcmp(Row(pixels, pitchBytes, y) + area.left, window.picture.data() + size_t(y) * width + area.left,
+                        size_t(area.Width()) * 4) != 0)
             return false;
-    }
     return true;
 }
 
-void KeepPicture(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes) {
-    window.picture.resize(size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(window.picture.data() + size_t(y) * width,
-                    reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes,
-                    size_t(width) * 4);
+void KeepPicture(Window& window, const uint32_t* pixels, int width, int pitchBytes, const PixelRect& area) {
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memcpy(window.picture.data() + size_t(y) * width + area.left, Row(pixels, pitchBytes, y) + area.left,
+                    size_t(area.Width()) * 4);
 }
 
 unsigned KeypadKey(SDL_Keycode code, bool numLock) {
@@ -398,20 +404,36 @@ void SetWindowAlpha(Window& window, uint8_t alpha) {
     window.alpha = alpha;
 }
 
-void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes) {
-    const bool same = SamePicture(window, pixels, width, height, pitchBytes);
+void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes,
+                 const PixelRect* changed) {
+    const PixelRect whole{0, 0, width, height};
+    const bool sameSize = window.picture.size() == size_t(width) * height;
+    if (!sameSize) {
+        window.picture.assign(size_t(width) * height, 0);
+        window.mask.clear();
+    }
+    const PixelRect area = sameSize && changed ? Clip(*changed, width, height) : whole;
+    const bool same = sameSize && SamePicture(window, pixels, width, pitchBytes, area);
     if (same && !window.moved) return;
     ApplyMove(window);
     if (!same) {
-        BuildShapeMask(window, pixels, width, height, pitchBytes);
+        UpdateShapeMask(window, pixels, width, height, pitchBytes, area);
         ApplyShape(window, width, height);
         if (SDL_Surface* surface = SDL_GetWindowSurface(window.sdl)) {
-            const int w = std::min(width, surface->w), h = std::min(height, surface->h);
-            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, pixels, pitchBytes, surface->format->format,
-                              surface->pixels, surface->pitch);
-            SDL_UpdateWindowSurface(window.sdl);
+            const PixelRect shown = Clip(area, surface->w, surface->h);
+            if (!shown.Empty()) {
+                const int bytes = SDL_BYTESPERPIXEL(surface->format->format);
+                SDL_ConvertPixels(shown.Width(), shown.Height(), SDL_PIXELFORMAT_RGB888,
+                                  Row(pixels, pitchBytes, shown.top) + shown.left, pitchBytes,
+                                  surface->format->format,
+                                  static_cast<uint8_t*>(surface->pixels) + size_t(shown.top) * surface->pitch +
+                                      size_t(shown.left) * bytes,
+                                  surface->pitch);
+                const SDL_Rect rect{shown.left, shown.top, shown.Width(), shown.Height()};
+                SDL_UpdateWindowSurfaceRects(window.sdl, &rect, 1);
+            }
         }
-        KeepPicture(window, pixels, width, height, pitchBytes);
+        KeepPicture(window, pixels, width, pitchBytes, area);
     }
     XFlush(window.display);
 }

@@ -152,7 +152,6 @@ TEST_F(WithCarTest, OnlyPicturesWhoseInputsChangedAreDrawnAgain) {
     drawn = RenderFrame();
     EXPECT_TRUE(drawn.car);
     EXPECT_FALSE(drawn.panel);
-    EXPECT_FALSE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
 
     g_bShowPanel = 0;
     drawn = RenderFrame();

@@ -20,7 +20,7 @@ namespace {
 namespace framework = platform::framework;
 
 class PictureCheck : public ::testing::Test {
-protected:
+public:
     static void SetUpTestSuite() {
         // The toy finds its media in its working folder.
         std::filesystem::current_path(ZEPHRA_STAGE_DIR);
@@ -41,6 +41,7 @@ protected:
     }
 
     // The car pass the plain way, into the car's system-memory surface.
+public:
     static void DrawPlainCarPass() {
         platform::Device& device = *framework::GetDevice();
         ASSERT_TRUE(Succeeded(g_carSurfaces.renderToSurface->BeginScene(*g_carSurfaces.surface)));
@@ -80,14 +81,26 @@ int CarPixels(const std::vector<uint32_t>& picture) {
     return count;
 }
 
+// The frame render's picture, then the plain pass's of the same pose.
+void ExpectSamePictureAsPlainPass(const char* when) {
+    ASSERT_TRUE(RenderFrame().car) << when;
+    const std::vector<uint32_t> now = PictureCheck::CarPicture();
+    PictureCheck::DrawPlainCarPass();
+    const std::vector<uint32_t> plain = PictureCheck::CarPicture();
+    ASSERT_GT(CarPixels(plain), 10000) << when;
+    EXPECT_LE(DifferingPixels(plain, now), 40) << when << ": of " << CarPixels(plain) << " car pixels";
+}
+
 TEST_F(PictureCheck, TheFrameRenderDrawsTheCarAsThePlainPassDoes) {
     ResetRenderPasses();
-    ASSERT_TRUE(RenderFrame().car);  // which also sets the car pass's lights on the device
-    const std::vector<uint32_t> now = CarPicture();
-    DrawPlainCarPass();
-    const std::vector<uint32_t> plain = CarPicture();
-    ASSERT_GT(CarPixels(plain), 10000);
-    EXPECT_LE(DifferingPixels(plain, now), 40) << "of " << CarPixels(plain) << " car pixels";
+    // The first render also sets the car pass's lights on the device.
+    ExpectSamePictureAsPlainPass("at the start-up view");
+    // Turned and moved, the car pass redoes only where the car was and is.
+    models::ModelFrame& root = *g_pCarModel->m_pRoot;
+    root.TransformationMatrix = platform::MatrixRotationY(0.7f) * root.TransformationMatrix;
+    root.TransformationMatrix.m[3][0] += 3;
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    ExpectSamePictureAsPlainPass("turned and moved");
 }
 
 }  // namespace
