@@ -1,5 +1,6 @@
 #include "app/frame_step.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "app/device_resources.h"
 #include "app/horizon.h"
 #include "app/pass_inputs.h"
+#include "app/turntable_cache.h"
 #include "app/screenshot.h"
 #include "app/shell_state.h"
 #include "flight/flight_controller.h"
@@ -30,9 +32,11 @@ FrameClock g_frameClock;
 int g_nResetCountdown = 2;
 platform::Quaternion g_qHorizon{0, 0, 0, 0};  // the ball's attitude, turned towards the car's
 PassRecord g_carPass, g_panelPass;
-// Where the car's last picture lies in its target: only there and where it lies now is
-// anything but white.
-std::optional<platform::PixelRect> g_carArea;
+// Where the car lies in its render target and in the picture its popup shows (which the
+// turntable's kept pictures may have written): outside them both are white. None: anywhere.
+std::optional<platform::PixelRect> g_carTargetArea, g_carShownArea;
+TurntableCache g_turntable;
+PassInputs g_lastCarSetting;
 float g_fCarAlphaShown = -1, g_fPanelAlphaShown = -1;
 
 struct LightSetting {
@@ -150,6 +154,94 @@ bool CarPassNeeded() {
     return g_carPass.NeedsDrawing(now);
 }
 
+// Parked on the turning turntable, with nothing else moving the car.
+bool OnTurntable() {
+    return g_nAppMode == MODE_IDLE && g_bAutoSpin && !g_bTrackballDrag && !g_bMiddleDrag && !g_bFadeIn &&
+           !g_bResetTrackball;
+}
+
+// Everything the car's picture follows but the turn: the camera, the popup's patch, the
+// car's place and the pose of every part.
+void CarSetting(PassInputs& setting) {
+    const models::ModelFrame& root = *g_pCarModel->m_pRoot;
+    setting.Clear();
+    setting.Add(g_mView);
+    setting.Add(g_mCarProjection);
+    for (int c = 0; c < 3; ++c) setting.Add(root.TransformationMatrix.m[3][c]);
+    models::WalkFrames(g_pCarModel->m_pRoot, [&](models::ModelFrame& frame) {
+        if (&frame != &root) setting.Add(frame.TransformationMatrix);
+    });
+}
+
+platform::PixelRect Anywhere(const std::optional<platform::PixelRect>& area) {
+    return area.value_or(WholePicture(g_carSurfaces));
+}
+
+// Renders the car as posed into the rectangle it covers, whitening where it was.
+bool RenderCar(platform::Device& device) {
+    const platform::PixelRect now =
+        models::ProjectedRect(*g_pCarModel, g_mView * g_mCarProjection, g_nCarWindowWidth, g_nCarWindowHeight);
+    const platform::PixelRect area =
+        platform::Union(now, platform::Union(Anywhere(g_carTargetArea), Anywhere(g_carShownArea)));
+    if (!BeginPass(device, g_carSurfaces, area)) return false;
+    SetLights(device);
+    DrawCar(device);
+    EndPass(device, g_carSurfaces, area);
+    g_carTargetArea = g_carShownArea = now;
+    return true;
+}
+
+// Shows the turntable's kept picture of the step, whitening where the car was.
+bool ShowKeptCar(int step) {
+    platform::Surface& picture = *g_carSurfaces.systemSurface;
+    platform::PixelRect rect;
+    const platform::PixelRect was = Anywhere(g_carShownArea);
+    for (int y = was.top; y < was.bottom; ++y)
+        std::fill_n(picture.Pixels() + size_t(y) * picture.Desc().width + was.left, was.Width(), 0x00FFFFFFu);
+    if (!ShowPicture(g_turntable, step, picture, rect)) {
+        g_carShownArea = platform::PixelRect{};
+        g_carSurfaces.changed = platform::Union(g_carSurfaces.changed, was);
+        return false;
+    }
+    g_carSurfaces.changed = platform::Union(g_carSurfaces.changed, platform::Union(was, rect));
+    g_carShownArea = rect;
+    return true;
+}
+
+// The car on the turntable: the picture of the turntable's step, kept from an earlier
+// turn or drawn with the car turned exactly to the step and kept for the next turn.
+bool TurntableCarPass(platform::Device& device, int step) {
+    static PassInputs setting;
+    CarSetting(setting);
+    // A setting that changes from frame to frame (the car gliding home) is not worth keeping.
+    const bool settled = SameInputs(setting, g_lastCarSetting);
+    g_lastCarSetting = setting;
+    UseSetting(g_turntable, setting);
+    setting.Add(float(step));
+    if (!g_carPass.NeedsDrawing(setting)) return false;
+    if (ShowKeptCar(step)) return true;
+
+    models::ModelFrame& root = *g_pCarModel->m_pRoot;
+    const platform::Matrix turning = root.TransformationMatrix;
+    root.TransformationMatrix = TurntableRotation(step, turning);
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    const bool rendered = RenderCar(device);
+    root.TransformationMatrix = turning;
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    if (rendered && settled) KeepPicture(g_turntable, step, *g_carSurfaces.systemSurface, *g_carShownArea);
+    return rendered;
+}
+
+// The car pass: true when the car's popup has a new picture.
+bool CarPass(platform::Device& device) {
+    const std::optional<int> step =
+        OnTurntable() ? TurntableStep(g_pCarModel->m_pRoot->TransformationMatrix) : std::nullopt;
+    if (step) return TurntableCarPass(device, *step);
+    if (!g_turntable.pictures.empty()) DropPictures(g_turntable);
+    g_lastCarSetting.Clear();
+    return CarPassNeeded() && RenderCar(device);
+}
+
 // The panel's picture follows whether it shows and the attitude ball; the dialog drawn
 // over the ball will add whether its own picture changed.
 bool PanelPassNeeded() {
@@ -195,11 +287,16 @@ double SecondsUntilNextFrame() {
 void ResetFrameClock() { g_frameClock = FrameClock{}; }
 
 void ResetRenderPasses() {
-    g_carArea.reset();
+    g_carTargetArea.reset();
+    g_carShownArea.reset();
+    DropPictures(g_turntable);
+    g_lastCarSetting.Clear();
     g_carPass.Forget();
     g_panelPass.Forget();
     g_fCarAlphaShown = g_fPanelAlphaShown = -1;
 }
+
+size_t TurntablePicturesBytes() { return g_turntable.bytes; }
 
 void FrameStep() {
     if (!BeginFrame()) return;
@@ -262,18 +359,7 @@ PassesDrawn RenderFrame() {
         }
         return drawn;
     }
-    if (CarPassNeeded()) {
-        // The car pass works on the car's rectangle, and where it was last time.
-        const platform::PixelRect now = models::ProjectedRect(*g_pCarModel, g_mView * g_mCarProjection,
-                                                              g_nCarWindowWidth, g_nCarWindowHeight);
-        const platform::PixelRect area = platform::Union(now, g_carArea.value_or(WholePicture(g_carSurfaces)));
-        if (!BeginPass(*device, g_carSurfaces, area)) return drawn;
-        SetLights(*device);
-        DrawCar(*device);
-        EndPass(*device, g_carSurfaces, area);
-        g_carArea = now;
-        drawn.car = true;
-    }
+    drawn.car = g_pCarModel->m_pRoot && CarPass(*device);
     if (g_bScreenshot) {
         Screenshot(*g_carSurfaces.systemSurface);
         g_bScreenshot = 0;

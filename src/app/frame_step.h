@@ -2,6 +2,8 @@
 // since the previous frame (at most 0.1 s), then rendering both popups' pictures.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/maths.h"
 
 inline float g_fFrameRate = 60.0f;
@@ -30,6 +32,8 @@ void UpdateFrame();
 PassesDrawn RenderFrame();
 // The next render draws both pictures whatever their inputs: for a new device or model.
 void ResetRenderPasses();
+// Memory held by the parked car's kept turntable pictures.
+size_t TurntablePicturesBytes();
 
 // Advances the panel's intro clock and derives its alpha.
 void FinishIntro();

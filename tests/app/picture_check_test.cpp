@@ -57,9 +57,12 @@ public:
         device.GetRenderTargetData(*g_carSurfaces.surface, *g_carSurfaces.systemSurface);
     }
 
+    // The colours the popup shows (its x byte is not shown).
     static std::vector<uint32_t> CarPicture() {
         const platform::Surface& s = *g_carSurfaces.systemSurface;
-        return {s.Pixels(), s.Pixels() + size_t(s.Desc().width) * s.Desc().height};
+        std::vector<uint32_t> picture(s.Pixels(), s.Pixels() + size_t(s.Desc().width) * s.Desc().height);
+        for (uint32_t& p : picture) p &= 0xFFFFFF;
+        return picture;
     }
 };
 
@@ -101,6 +104,56 @@ TEST_F(PictureCheck, TheFrameRenderDrawsTheCarAsThePlainPassDoes) {
     root.TransformationMatrix.m[3][0] += 3;
     models::UpdateCombinedMatrices(&root, &g_mWorld);
     ExpectSamePictureAsPlainPass("turned and moved");
+}
+
+TEST_F(PictureCheck, TheTurntableShowsItsKeptPicturesFromTheSecondTurnOn) {
+    ResetRenderPasses();
+    g_nAppMode = MODE_IDLE;
+    g_bAutoSpin = 1;
+    g_bFadeIn = 0;
+    models::ModelFrame& root = *g_pCarModel->m_pRoot;
+    const platform::Matrix start = root.TransformationMatrix;
+    auto turnTo = [&](float degrees) {
+        root.TransformationMatrix = platform::MatrixRotationY(degrees * platform::PI / 180);
+        for (int c = 0; c < 3; ++c) root.TransformationMatrix.m[3][c] = start.m[3][c];
+        models::UpdateCombinedMatrices(&root, &g_mWorld);
+    };
+    turnTo(10);
+    ASSERT_TRUE(RenderFrame().car);
+    EXPECT_EQ(TurntablePicturesBytes(), 0u) << "the first frame of a setting is not kept";
+    turnTo(20.2f);
+    ASSERT_TRUE(RenderFrame().car);
+    const std::vector<uint32_t> drawn = CarPicture();
+    const size_t kept = TurntablePicturesBytes();
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, 200u * 1024);
+    turnTo(20.4f);  // the same step of the turntable
+    EXPECT_FALSE(RenderFrame().car);
+    turnTo(30);
+    ASSERT_TRUE(RenderFrame().car);
+
+    turnTo(19.8f);  // the second turn: the kept picture of the step
+    ASSERT_TRUE(RenderFrame().car);
+    EXPECT_EQ(CarPicture(), drawn);
+    turnTo(20);
+    DrawPlainCarPass();
+    EXPECT_LE(DifferingPixels(CarPicture(), drawn), 40);
+
+    // A part that moves drops the pictures.
+    ResetRenderPasses();
+    RenderFrame();
+    turnTo(21.1f);
+    RenderFrame();
+    EXPECT_GT(TurntablePicturesBytes(), 0u);
+    models::ModelFrame& part = *root.pFrameFirstChild;
+    part.TransformationMatrix.m[3][1] += 0.5f;
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    RenderFrame();
+    EXPECT_EQ(TurntablePicturesBytes(), 0u);
+    part.TransformationMatrix.m[3][1] -= 0.5f;
+    root.TransformationMatrix = start;
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    g_bFadeIn = 1;
 }
 
 }  // namespace
