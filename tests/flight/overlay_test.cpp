@@ -1,7 +1,8 @@
 // The virtual full-screen camera on two screen sizes, the car scale and the panel's z-order.
 #include <gtest/gtest.h>
 
-#include "flight/flight_state.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 
@@ -54,7 +55,7 @@ TEST_P(OverlayTest, LargerEyeDistanceMakesTheCarSmallerAndKeepsItsPlace) {
 // The car popup shows exactly the patch of the full-screen picture around the car.
 TEST_P(OverlayTest, TheCarProjectionMatchesTheFullScreenViewAroundTheCar) {
     g_vCarPosition = {6, 14, 3};
-    UpdateCarAndCamera();
+    UpdateCarAndCamera(1.0f / 60, FrameInput{});
     const platform::Vector3 nearby{7.5f, 12.0f, 5.0f};
     const platform::Vector3 onScreen = ProjectToScreen(nearby);
     const platform::Viewport popup{0, 0, 384, 384, 0, 1};

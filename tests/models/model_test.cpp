@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "flight/overlay.h"
+#include "shared/camera.h"
 #include "test_support.h"
 
 namespace models {
