@@ -142,6 +142,20 @@ TEST_F(ModelTest, RecordsSpecialFramesAndTheLastOfARepeatedName) {
     EXPECT_EQ(g_pPathMatrix, &path->TransformationMatrix);
 }
 
+// The path matrix points into whichever model holds the frame: destroying another model
+// leaves it, destroying that one forgets it.
+TEST_F(ModelTest, DestroyingTheModelThatHoldsThePathForgetsThePathMatrix) {
+    CModel path, other;
+    ASSERT_EQ(path.Load(Write("path.x", "Frame ROUTE { Frame POMLY_PATH { } }")), platform::Result::Ok);
+    ASSERT_EQ(other.Load(Write("other.x", "Frame CAR { }")), platform::Result::Ok);
+    platform::Matrix* const held = g_pPathMatrix;
+    ASSERT_NE(held, nullptr);
+    other.Destroy();
+    EXPECT_EQ(g_pPathMatrix, held);
+    path.Destroy();
+    EXPECT_EQ(g_pPathMatrix, nullptr);
+}
+
 TEST_F(ModelTest, CombinedMatricesApplyTheLocalMatrixBeforeItsAncestors) {
     // Root scales by 2, the child moves by (1, 0, 0), the grandchild by (0, 1, 0).
     std::string body = "Frame R { " + Matrix("2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1") +
