@@ -1,9 +1,9 @@
 #include "app/device_resources.h"
 
 #include "flight/overlay.h"
-#include "shared/camera.h"
 #include "models/model.h"
 #include "models/model_draw.h"
+#include "shared/camera.h"
 
 namespace {
 

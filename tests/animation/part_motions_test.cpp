@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "animation/animation_system.h"
-#include "shared/shell_state.h"
-#include "shared/car_state.h"
-#include "shared/camera.h"
 #include "models/model.h"
 #include "models/model_pose.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/shell_state.h"
 #include "sound/sound_effects.h"
 #include "sound_capture.h"
 

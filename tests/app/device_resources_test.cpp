@@ -11,8 +11,8 @@
 #include "app/frame_step.h"
 #include "models/model.h"
 #include "models/model_draw.h"
-#include "shared/shell_state.h"
 #include "platform/framework.h"
+#include "shared/shell_state.h"
 
 namespace {
 

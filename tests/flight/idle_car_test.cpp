@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "cursor.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
+#include "platform/sdl_video.h"
+#include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
 #include "shared/shell_state.h"
-#include "platform/sdl_video.h"
-#include "platform/window.h"
+#include "cursor.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The virtual full-screen camera on two screen sizes, the car scale and the panel's z-order.
 #include <gtest/gtest.h>
 
-#include "shared/camera.h"
-#include "shared/car_state.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "models/model_draw.h"
-#include "shared/camera.h"
 #include "platform/framework.h"
 #include "platform/image.h"
+#include "shared/camera.h"
 
 namespace models::testing {
 

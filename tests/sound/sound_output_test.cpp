@@ -8,11 +8,11 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/sound_manager.h"
+#include "platform/wav_file.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
 #include "shared/settings.h"
-#include "platform/sound_manager.h"
-#include "platform/wav_file.h"
 #include "sound/sound_effects.h"
 #include "sound_capture.h"
 
