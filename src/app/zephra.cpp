@@ -66,7 +66,6 @@ void RunMessageLoop() {
 
 // Loads a model into the slot, replacing what it held; a failed model is dropped.
 bool LoadModel(std::unique_ptr<models::CModel>& slot, const char* fileName) {
-    slot.reset();
     slot = std::make_unique<models::CModel>();
     if (Succeeded(slot->Load(fileName))) return true;
     slot.reset();
