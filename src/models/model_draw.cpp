@@ -9,9 +9,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "app/device_resources.h"
-#include "app/frame_step.h"
-#include "flight/overlay.h"
 #include "platform/framework.h"
 
 namespace models {
@@ -109,10 +106,10 @@ void DrawSubset(const ModelMeshContainer& container, const platform::MeshBuffers
     if (material < table.size()) buffers.DrawFaces(table[material].faceStart, table[material].faceCount);
 }
 
-void SetFrameMatrices(const ModelFrame& frame) {
+void SetFrameMatrices(const ModelFrame& frame, const DrawView& view) {
     static platform::Matrix s_mWorldView, s_mWorldViewProjection;
-    s_mWorldView = frame.CombinedMatrix * g_mView;
-    s_mWorldViewProjection = frame.CombinedMatrix * g_mViewProjection;
+    s_mWorldView = frame.CombinedMatrix * view.view;
+    s_mWorldViewProjection = frame.CombinedMatrix * view.viewProjection;
     if (!g_pDefaultEffect) return;
     g_pDefaultEffect->SetMatrix("g_mWorldView", s_mWorldView);
     g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", s_mWorldViewProjection);
@@ -155,9 +152,10 @@ void DrawFixed(const ModelMeshContainer& container, ContainerDeviceData& data, c
     if (range) g_pFixedPipeline->DrawFaces(device, buffers, range->faceStart, range->faceCount);
 }
 
-void DrawContainer(const ModelFrame& frame, const ModelMeshContainer& container, platform::Device& device) {
+void DrawContainer(const ModelFrame& frame, const ModelMeshContainer& container, platform::Device& device,
+                   const DrawView& view) {
     device.SetTransform(platform::TransformKind::World, frame.CombinedMatrix);
-    SetFrameMatrices(frame);
+    SetFrameMatrices(frame, view);
     ContainerDeviceData* data = FindDeviceData(container);
     platform::MeshBuffers* buffers = data ? Buffers(container, *data) : nullptr;
     if (!buffers) return;
@@ -173,10 +171,10 @@ void DrawContainer(const ModelFrame& frame, const ModelMeshContainer& container,
     }
 }
 
-void DrawDeferred(const ModelFrame& frame, platform::Device& device) {
+void DrawDeferred(const ModelFrame& frame, platform::Device& device, const DrawView& view) {
     const ModelMeshContainer* container = frame.pMeshContainer;
     if (!container) return;
-    SetFrameMatrices(frame);
+    SetFrameMatrices(frame, view);
     ContainerDeviceData* data = FindDeviceData(*container);
     platform::MeshBuffers* buffers = data ? Buffers(*container, *data) : nullptr;
     if (!buffers) return;
@@ -387,12 +385,12 @@ ModelBatches* CurrentBatches(const CModel& model) {
 }
 
 // The body in one draw per look, with the root's matrices.
-bool DrawBodyBatched(const CModel& model, platform::Device& device) {
+bool DrawBodyBatched(const CModel& model, platform::Device& device, const DrawView& view) {
     if (model.m_pRoot->pFrameSibling) return false;  // siblings of the root share no space with it
     ModelBatches* batches = CurrentBatches(model);
     if (!batches) return false;
     device.SetTransform(platform::TransformKind::World, model.m_pRoot->CombinedMatrix);
-    SetFrameMatrices(*model.m_pRoot);
+    SetFrameMatrices(*model.m_pRoot, view);
     for (const MaterialBatch& batch : batches->batches)
         DrawMaterial(*FindDeviceData(*batch.container), batch.material, device,
                      [&] { batches->buffers->DrawFaces(batch.faceStart, batch.faceCount); });
@@ -415,11 +413,11 @@ void ShareDeviceLights(const platform::Device& device) {
 }
 
 // The body container by container, material by material, in the hierarchy's walk.
-void DrawBody(const CModel& model, platform::Device& device) {
+void DrawBody(const CModel& model, platform::Device& device, const DrawView& view) {
     WalkFrames(model.m_pRoot, [&](ModelFrame& frame) {
         if (&frame == model.m_pTailLights || IsDeferred(model, frame)) return;
         for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer)
-            DrawContainer(frame, *c, device);
+            DrawContainer(frame, *c, device, view);
     });
 }
 
@@ -485,6 +483,31 @@ void ReleaseDrawingResources() {
     platform::ClearTextureCache();
 }
 
+void SetDrawingStates(platform::Device& device) {
+    using platform::RenderState;
+    device.SetRenderState(RenderState::Lighting, 1);
+    device.SetRenderState(RenderState::Dither, 1);
+    device.SetRenderState(RenderState::Specular, 0);
+    device.SetRenderState(RenderState::DepthTest, 1);
+    device.SetRenderState(RenderState::CullMode, platform::CULL_COUNTERCLOCKWISE);
+    device.SetRenderState(RenderState::Ambient, 0x99999999);
+    device.SetRenderState(RenderState::NormalizeNormals, 1);
+
+    using platform::TextureStageState;
+    device.SetTextureStageState(0, TextureStageState::ColorOp, platform::TEXOP_MODULATE);
+    device.SetTextureStageState(0, TextureStageState::ColorArg1, platform::TEXARG_TEXTURE);
+    device.SetTextureStageState(0, TextureStageState::ColorArg2, platform::TEXARG_CURRENT);
+    device.SetTextureStageState(0, TextureStageState::AlphaOp, platform::TEXOP_MODULATE);
+    device.SetTextureStageState(0, TextureStageState::AlphaArg1, platform::TEXARG_TEXTURE);
+    device.SetTextureStageState(0, TextureStageState::AlphaArg2, platform::TEXARG_DIFFUSE);
+    device.SetSamplerState(0, platform::SamplerState::MagFilter, platform::FILTER_LINEAR);
+    device.SetSamplerState(0, platform::SamplerState::MinFilter, platform::FILTER_LINEAR);
+}
+
+DrawView MakeDrawView(const platform::Matrix& view, const platform::Matrix& projection) {
+    return {view, projection, view * projection};
+}
+
 platform::PixelRect ProjectedRect(const CModel& model, const platform::Matrix& viewProjection, int width, int height) {
     const platform::PixelRect whole{0, 0, width, height};
     float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
@@ -527,14 +550,14 @@ platform::PixelRect ProjectedRect(const CModel& model, const platform::Matrix& v
                           width, height);
 }
 
-void DrawModel(const CModel& model, platform::Device& device, BodyDrawing body) {
+void DrawModel(const CModel& model, platform::Device& device, const DrawView& view, BodyDrawing body) {
     if (!model.m_pRoot) return;
     ShareDeviceLights(device);
-    if (body == BodyDrawing::PerContainer || !g_bUseEffects || !DrawBodyBatched(model, device))
-        DrawBody(model, device);
+    if (body == BodyDrawing::PerContainer || !g_bUseEffects || !DrawBodyBatched(model, device, view))
+        DrawBody(model, device, view);
     if (!model.m_apDeferred[0]) return;
     for (const ModelFrame* frame : model.m_apDeferred)
-        if (frame) DrawDeferred(*frame, device);
+        if (frame) DrawDeferred(*frame, device, view);
 }
 
 }  // namespace models

@@ -18,6 +18,8 @@
 #include "platform/mesh_buffers.h"
 #include "platform/pixel_rect.h"
 
+inline int g_bUseEffects = 1;  // 0: draw with the fixed-function path
+
 // Device objects, made by CreateDrawingResources when the device is created.
 inline std::shared_ptr<platform::EffectPool> g_pEffectPool;
 inline std::shared_ptr<platform::Effect> g_pDefaultEffect;  // "EffectParam.fx" in the pool
@@ -58,16 +60,28 @@ void ReleaseDrawingResources();
 platform::Result BindContainer(ModelMeshContainer& container);
 void ReleaseContainer(ModelMeshContainer& container);
 
+// What one pass draws through, built once per pass.
+struct DrawView {
+    platform::Matrix view;
+    platform::Matrix projection;
+    platform::Matrix viewProjection;  // view × projection
+};
+DrawView MakeDrawView(const platform::Matrix& view, const platform::Matrix& projection);
+
+// The render and texture states every drawing relies on; the device-reset step sets them.
+void SetDrawingStates(platform::Device& device);
+
 // How the body (every container but the deferred ones) is drawn: on the effect path one
 // draw per look, the containers' faces gathered into one buffer in the root's space; or
 // container by container and material by material as the hierarchy walk meets them,
 // which the fixed-function path always does.
 enum class BodyDrawing { Batched, PerContainer };
 
-// The frame render's CModel::Draw: the combined matrices must be current, and the
-// shared view values (g_mView, g_mViewProjection, "g_mViewInv", "g_vLight") set.
-// Does nothing for a model without a root.
-void DrawModel(const CModel& model, platform::Device& device, BodyDrawing body = BodyDrawing::Batched);
+// The frame render's CModel::Draw: the combined matrices must be current, and the pass's
+// values on the default effect ("g_mViewInv", "g_vLight") set. Does nothing for a model
+// without a root.
+void DrawModel(const CModel& model, platform::Device& device, const DrawView& view,
+               BodyDrawing body = BodyDrawing::Batched);
 
 // The part of a width × height picture the model covers, drawn with its combined
 // matrices and the given view × projection, two pixels wider on every side for the

@@ -8,12 +8,13 @@
 
 #include "app/device_resources.h"
 #include "app/frame_step.h"
-#include "app/shell_state.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_draw.h"
 #include "platform/framework.h"
+#include "shared/camera.h"
+#include "shared/shell_state.h"
 
 namespace {
 
@@ -29,13 +30,13 @@ public:
         ASSERT_TRUE(Succeeded(framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable, ModifyDeviceSettings,
                                                       nullptr)));
         ASSERT_TRUE(Succeeded(CreateOverlaySurfaces(*framework::GetDevice())));
-        g_pCarModel = new models::CModel();
+        g_pCarModel = std::make_unique<models::CModel>();
         ASSERT_TRUE(Succeeded(g_pCarModel->Load(ZEPHRA_STAGE_DIR "/zephra_6.X")));
         AimCamera();
-        UpdateCarAndCamera();
+        UpdateCarAndCamera(1.0f / 60, FrameInput{});
     }
     static void TearDownTestSuite() {
-        DestroyModel(g_pCarModel);
+        g_pCarModel.reset();
         ReleaseOverlaySurfaces();
         framework::Shutdown();
     }
@@ -46,13 +47,13 @@ public:
         platform::Device& device = *framework::GetDevice();
         ASSERT_TRUE(Succeeded(g_carSurfaces.renderToSurface->BeginScene(*g_carSurfaces.surface)));
         device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0);
-        g_mViewProjection = g_mView * g_mCarProjection;
+        const models::DrawView view = models::MakeDrawView(g_mView, g_mCarProjection);
         const platform::Matrix& M = g_pCarModel->m_pRoot->TransformationMatrix;
         g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1});
         g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(g_mView).value());
         g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView);
-        g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * g_mViewProjection);
-        models::DrawModel(*g_pCarModel, device, models::BodyDrawing::PerContainer);
+        g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * view.viewProjection);
+        models::DrawModel(*g_pCarModel, device, view, models::BodyDrawing::PerContainer);
         g_carSurfaces.renderToSurface->EndScene();
         device.GetRenderTargetData(*g_carSurfaces.surface, *g_carSurfaces.systemSurface);
     }
