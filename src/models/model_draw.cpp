@@ -263,30 +263,43 @@ std::string LookKey(const ModelMeshContainer& container, const ContainerDeviceDa
     return key;
 }
 
-bool SamePlacements(const std::vector<Piece>& a, const std::vector<Piece>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].container != b[i].container ||
-            std::memcmp(&a[i].placement, &b[i].placement, sizeof(platform::Matrix)) != 0)
-            return false;
-    return true;
+bool SamePlacement(const Piece& a, const Piece& b) {
+    return std::memcmp(&a.placement, &b.placement, sizeof(platform::Matrix)) == 0;
 }
 
-void PlaceVertices(ModelBatches& batches) {
-    for (const Piece& piece : batches.pieces) {
-        const std::vector<MeshVertex>& source = DrawnMesh(*piece.container).vertices;
-        for (size_t v = 0; v < source.size(); ++v) {
-            MeshVertex& out = batches.placed[piece.firstVertex + v];
-            out.position = platform::TransformCoord(source[v].position, piece.placement);
-            out.normal = platform::TransformNormal(source[v].normal, piece.placement);
-            out.texcoord = source[v].texcoord;
-        }
+bool SameContainers(const std::vector<Piece>& a, const std::vector<Piece>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const Piece& p, const Piece& q) { return p.container == q.container; });
+}
+
+void PlacePiece(ModelBatches& batches, const Piece& piece) {
+    const std::vector<MeshVertex>& source = DrawnMesh(*piece.container).vertices;
+    for (size_t v = 0; v < source.size(); ++v) {
+        MeshVertex& out = batches.placed[piece.firstVertex + v];
+        out.position = platform::TransformCoord(source[v].position, piece.placement);
+        out.normal = platform::TransformNormal(source[v].normal, piece.placement);
+        out.texcoord = source[v].texcoord;
     }
 }
 
-std::span<const uint8_t> VertexBytes(const std::vector<MeshVertex>& vertices) {
-    const auto bytes = std::as_bytes(std::span(vertices));
+std::span<const uint8_t> VertexBytes(std::span<const MeshVertex> vertices) {
+    const auto bytes = std::as_bytes(vertices);
     return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// Places anew the pieces that moved against the root, and only them.
+bool MovePieces(ModelBatches& batches, const std::vector<Piece>& pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        Piece& piece = batches.pieces[i];
+        if (SamePlacement(piece, pieces[i])) continue;
+        piece.placement = pieces[i].placement;
+        PlacePiece(batches, piece);
+        const size_t count = DrawnMesh(*piece.container).vertices.size();
+        if (Failed(batches.buffers->UpdateVertices(
+                piece.firstVertex, VertexBytes(std::span(batches.placed).subspan(piece.firstVertex, count)))))
+            return false;
+    }
+    return true;
 }
 
 struct Box {
@@ -322,7 +335,7 @@ bool BuildBatches(ModelBatches& batches) {
         vertexCount += uint32_t(DrawnMesh(*piece.container).vertices.size());
     }
     batches.placed.resize(vertexCount);
-    PlaceVertices(batches);
+    for (const Piece& piece : batches.pieces) PlacePiece(batches, piece);
 
     std::vector<GatheredBatch> gathered;
     for (const Piece& piece : batches.pieces) {
@@ -368,15 +381,7 @@ ModelBatches* CurrentBatches(const CModel& model) {
     if (!g_pVertexDeclaration) return nullptr;
     std::vector<Piece> pieces = BodyPieces(model);
     ModelBatches& batches = BatchTable()[&model];
-    if (batches.buffers && SamePlacements(batches.pieces, pieces)) return &batches;
-    const bool sameContainers = batches.buffers && batches.pieces.size() == pieces.size() &&
-                                std::equal(pieces.begin(), pieces.end(), batches.pieces.begin(),
-                                           [](const Piece& a, const Piece& b) { return a.container == b.container; });
-    if (sameContainers) {
-        for (size_t i = 0; i < pieces.size(); ++i) batches.pieces[i].placement = pieces[i].placement;
-        PlaceVertices(batches);
-        if (Succeeded(batches.buffers->UpdateVertices(VertexBytes(batches.placed)))) return &batches;
-    }
+    if (batches.buffers && SameContainers(batches.pieces, pieces) && MovePieces(batches, pieces)) return &batches;
     batches = ModelBatches{};
     batches.pieces = std::move(pieces);
     if (BuildBatches(batches)) return &batches;

@@ -44,8 +44,8 @@ public:
     static Result Create(const VertexDeclaration& declaration, std::span<const uint8_t> vertexBytes,
                          std::span<const uint32_t> indices, std::unique_ptr<MeshBuffers>& buffers);
 
-    // Replaces every vertex; the bytes must hold exactly as many as the buffer has.
-    Result UpdateVertices(std::span<const uint8_t> vertexBytes);
+    // Replaces the vertices from firstVertex on with the whole vertices the bytes hold.
+    Result UpdateVertices(uint32_t firstVertex, std::span<const uint8_t> vertexBytes);
 
     uint32_t VertexCount() const { return m_vertexCount; }
     uint32_t FaceCount() const { return m_indexCount / 3; }

@@ -61,10 +61,13 @@ Result MeshBuffers::Create(const VertexDeclaration& declaration, std::span<const
     return Result::Ok;
 }
 
-Result MeshBuffers::UpdateVertices(std::span<const uint8_t> vertexBytes) {
-    if (vertexBytes.size() != size_t(m_vertexCount) * m_stride) return Result::InvalidCall;
+Result MeshBuffers::UpdateVertices(uint32_t firstVertex, std::span<const uint8_t> vertexBytes) {
+    if (vertexBytes.size() % m_stride != 0 ||
+        uint64_t(firstVertex) + vertexBytes.size() / m_stride > m_vertexCount)
+        return Result::InvalidCall;
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertexBytes.size()), vertexBytes.data());
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(firstVertex) * m_stride, GLsizeiptr(vertexBytes.size()),
+                    vertexBytes.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return glGetError() == GL_NO_ERROR ? Result::Ok : Result::Fail;
 }

@@ -105,6 +105,18 @@ TEST_F(PictureCheck, TheFrameRenderDrawsTheCarAsThePlainPassDoes) {
     root.TransformationMatrix.m[3][0] += 3;
     models::UpdateCombinedMatrices(&root, &g_mWorld);
     ExpectSamePictureAsPlainPass("turned and moved");
+    // A part swung out: its faces are placed anew in the batches.
+    models::ModelFrame* part = nullptr;
+    models::WalkFrames(&root, [&](models::ModelFrame& frame) {
+        if (!part && frame.Name == "ZEP_LEFT_DOOR") part = &frame;
+    });
+    ASSERT_NE(part, nullptr);
+    const platform::Matrix closed = part->TransformationMatrix;
+    part->TransformationMatrix = platform::MatrixRotationZ(1.2f) * closed;
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    ExpectSamePictureAsPlainPass("with a door open");
+    part->TransformationMatrix = closed;
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
 }
 
 TEST_F(PictureCheck, TheTurntableShowsItsKeptPicturesFromTheSecondTurnOn) {
