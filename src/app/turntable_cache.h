@@ -16,7 +16,7 @@
 #include "platform/maths.h"
 #include "platform/pixel_rect.h"
 
-inline constexpr int TURNTABLE_STEPS = 360;
+inline constexpr int TURNTABLE_STEPS = 240;
 inline constexpr size_t TURNTABLE_CACHE_BYTES = 6u << 20;
 
 struct TurntablePicture {

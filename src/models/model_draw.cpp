@@ -143,7 +143,8 @@ void SetAlphaBlendFactors(platform::Device& device) {
 
 void DrawFixed(const ModelMeshContainer& container, ContainerDeviceData& data, const platform::MeshBuffers& buffers,
                uint32_t i, platform::Device& device) {
-    if (!g_pFixedPipeline) return;
+    // Made at its first use: the effect path never needs it, and its programs cost memory.
+    if (!g_pFixedPipeline && Failed(platform::CFixedPipeline::Create(g_pFixedPipeline))) return;
     g_pFixedPipeline->SetMaterial(data.pMaterials9[i]);
     g_pFixedPipeline->SetTexture(data.ppTextures[i]);
     const AttributeRange* range = i < DrawnMesh(container).attributeTable.size()
@@ -471,7 +472,6 @@ Result CreateDrawingResources(platform::Device&) {
     if (!cubeFile) return Result::NotFound;
     g_pEnvMapTexture = platform::CreateCubeTextureFromFile(*cubeFile);
     if (!g_pEnvMapTexture) return Result::Fail;
-    if (Failed(r = platform::CFixedPipeline::Create(g_pFixedPipeline))) return r;
     g_HierarchyAllocator.m_fnBindContainer = BindContainer;
     g_HierarchyAllocator.m_fnReleaseContainer = ReleaseContainer;
     return Result::Ok;

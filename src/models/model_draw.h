@@ -25,7 +25,7 @@ inline std::shared_ptr<platform::EffectPool> g_pEffectPool;
 inline std::shared_ptr<platform::Effect> g_pDefaultEffect;  // "EffectParam.fx" in the pool
 inline std::shared_ptr<platform::GpuTexture> g_pEnvMapTexture;  // "lobbycube.dds"
 inline std::unique_ptr<platform::VertexDeclaration> g_pVertexDeclaration;
-inline std::unique_ptr<platform::CFixedPipeline> g_pFixedPipeline;
+inline std::unique_ptr<platform::CFixedPipeline> g_pFixedPipeline;  // made at the fixed path's first draw
 inline constexpr std::uint32_t g_dwEffectFlags = 2048;  // not cloneable; kept for the effect's creators
 
 namespace models {
@@ -48,7 +48,8 @@ ContainerDeviceData* FindDeviceData(const ModelMeshContainer& container);
 
 // The device-created steps that drawing needs, in order: the effect pool, the default
 // effect from "EffectParam.fx" (found among the media), the vertex declaration of the
-// 32-byte layout, the cube texture "lobbycube.dds", and the fixed-function pipeline.
+// 32-byte layout and the cube texture "lobbycube.dds" (the fixed-function pipeline waits
+// for its first draw).
 // The first failure is returned at once. Also makes g_HierarchyAllocator bind every
 // mesh container it creates from then on.
 platform::Result CreateDrawingResources(platform::Device& device);

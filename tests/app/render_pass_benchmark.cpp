@@ -3,11 +3,14 @@
 
 #include "app/device_resources.h"
 #include "app/frame_step.h"
+#include "app/turntable_cache.h"
 #include "app/window_procedures.h"
+#include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "platform/framework.h"
 #include "platform/window.h"
+#include "shared/camera.h"
 #include "shared/shell_state.h"
 
 namespace {
@@ -99,5 +102,35 @@ void BM_StillFrame(benchmark::State& state) {
     for (auto _ : state) RenderFrame();
 }
 BENCHMARK(BM_StillFrame)->Unit(benchmark::kMicrosecond);
+
+// The parked car on the turntable: one turn keeps its pictures, the next shows them. Each
+// iteration is a turntable step from the second turn, painted; the counter gives the
+// memory the kept pictures take.
+void BM_TurntableFromKeptPictures(benchmark::State& state) {
+    if (!StartToy()) return state.SkipWithError("no display, device or models");
+    g_nAppMode = MODE_IDLE;
+    g_bAutoSpin = 1;
+    g_bFadeIn = 0;
+    models::ModelFrame& root = *g_pCarModel->m_pRoot;
+    const platform::Matrix start = root.TransformationMatrix;
+    int step = 0;
+    auto turnOneStep = [&] {
+        root.TransformationMatrix = platform::MatrixRotationY(2 * platform::PI * float(++step) / TURNTABLE_STEPS);
+        for (int c = 0; c < 3; ++c) root.TransformationMatrix.m[3][c] = start.m[3][c];
+        models::UpdateCombinedMatrices(&root, &g_mWorld);
+        RenderFrame();
+    };
+    ResetRenderPasses();
+    for (int i = 0; i <= TURNTABLE_STEPS; ++i) turnOneStep();
+    for (auto _ : state) {
+        turnOneStep();
+        Paint(*g_pCarWindow, g_carSurfaces);
+    }
+    state.counters["kept_KiB"] = double(TurntablePicturesBytes()) / 1024;
+    root.TransformationMatrix = start;
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    g_bFadeIn = 1;
+}
+BENCHMARK(BM_TurntableFromKeptPictures)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
