@@ -8,6 +8,7 @@
 
 #include "app/device_resources.h"
 #include "app/frame_step.h"
+#include "app/turntable_cache.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "models/model.h"
@@ -126,21 +127,22 @@ TEST_F(PictureCheck, TheTurntableShowsItsKeptPicturesFromTheSecondTurnOn) {
     g_bFadeIn = 0;
     models::ModelFrame& root = *g_pCarModel->m_pRoot;
     const platform::Matrix start = root.TransformationMatrix;
-    auto turnTo = [&](float degrees) {
-        root.TransformationMatrix = platform::MatrixRotationY(degrees * platform::PI / 180);
+    // Turns the car to a number of turntable steps.
+    auto turnTo = [&](float steps) {
+        root.TransformationMatrix = platform::MatrixRotationY(steps * 2 * platform::PI / TURNTABLE_STEPS);
         for (int c = 0; c < 3; ++c) root.TransformationMatrix.m[3][c] = start.m[3][c];
         models::UpdateCombinedMatrices(&root, &g_mWorld);
     };
     turnTo(10);
     ASSERT_TRUE(RenderFrame().car);
     EXPECT_EQ(TurntablePicturesBytes(), 0u) << "the first frame of a setting is not kept";
-    turnTo(20.2f);
+    turnTo(20.1f);
     ASSERT_TRUE(RenderFrame().car);
     const std::vector<uint32_t> drawn = CarPicture();
     const size_t kept = TurntablePicturesBytes();
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, 200u * 1024);
-    turnTo(20.4f);  // the same step of the turntable
+    turnTo(20.3f);  // the same step of the turntable
     EXPECT_FALSE(RenderFrame().car);
     turnTo(30);
     ASSERT_TRUE(RenderFrame().car);
@@ -155,7 +157,7 @@ TEST_F(PictureCheck, TheTurntableShowsItsKeptPicturesFromTheSecondTurnOn) {
     // A part that moves drops the pictures.
     ResetRenderPasses();
     RenderFrame();
-    turnTo(21.1f);
+    turnTo(21);
     RenderFrame();
     EXPECT_GT(TurntablePicturesBytes(), 0u);
     models::ModelFrame& part = *root.pFrameFirstChild;
