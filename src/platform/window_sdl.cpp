@@ -116,6 +116,14 @@ void ApplyMove(Window& window) {
     window.moved = false;
 }
 
+void SetMaskBit(uint8_t* bits, int x, uint32_t pixel) {
+    const uint8_t bit = uint8_t(1u << (x & 7));
+    if ((pixel & 0x00FFFFFFu) != 0x00FFFFFFu)
+        bits[x >> 3] |= bit;
+    else
+        bits[x >> 3] &= uint8_t(~bit);
+}
+
 // One bit per pixel, least significant bit first, rows padded to whole bytes; only the
 // rows and columns of the area are worked out again.
 void UpdateShapeMask(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes,
@@ -126,13 +134,15 @@ void UpdateShapeMask(Window& window, const uint32_t* pixels, int width, int heig
         const uint32_t* row = reinterpret_cast<const uint32_t*>(
             reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes);
         uint8_t* bits = window.mask.data() + size_t(y) * rowBytes;
-        for (int x = area.left; x < area.right; ++x) {
-            const uint8_t bit = uint8_t(1u << (x & 7));
-            if ((row[x] & 0x00FFFFFFu) != 0x00FFFFFFu)
-                bits[x >> 3] |= bit;
-            else
-                bits[x >> 3] &= uint8_t(~bit);
+        int x = area.left;
+        for (; x < area.right && (x & 7); ++x) SetMaskBit(bits, x, row[x]);
+        // Whole bytes at a time, which the compiler turns into vector code.
+        for (; x + 8 <= area.right; x += 8) {
+            uint8_t byte = 0;
+            for (int k = 0; k < 8; ++k) byte |= uint8_t(((row[x + k] & 0x00FFFFFFu) != 0x00FFFFFFu) << k);
+            bits[x >> 3] = byte;
         }
+        for (; x < area.right; ++x) SetMaskBit(bits, x, row[x]);
     }
 }
 
