@@ -27,6 +27,7 @@ char g_szMessage[512] = {};
 size_t g_nMessageLength = 0;
 // A connection of our own that sends us nothing: the server's end of it closes when
 // the server ends, which tells a lost display from a plain crash.
+Display* g_pWatch = nullptr;
 int g_nWatchSocket = -1;
 
 // True when the server has closed the watch connection, waiting up to the given time
@@ -96,8 +97,9 @@ void CatchDisplayLoss(const char* program, int exitCode) {
 }
 
 void OpenDisplayWatch() {
-    if (g_nWatchSocket >= 0) return;
-    if (Display* watch = XOpenDisplay(nullptr)) g_nWatchSocket = ConnectionNumber(watch);
+    if (g_pWatch) return;
+    g_pWatch = XOpenDisplay(nullptr);
+    if (g_pWatch) g_nWatchSocket = ConnectionNumber(g_pWatch);
 }
 
 void CheckDisplay() {
