@@ -38,7 +38,6 @@ Loaded LoadAsCar(const fs::path& file) {
     loaded.tailLights = model.m_pTailLights != nullptr;
     loaded.pathMatrix = g_pPathMatrix != nullptr;
     for (const ModelFrame* frame : model.m_apDeferred) loaded.deferred = loaded.deferred || frame;
-    g_pPathMatrix = nullptr;
     return loaded;
 }
 

@@ -38,7 +38,8 @@ void CheckModel(const models::CModel& model, int namedBefore) {
     models::WalkFrames(model.m_pRoot, [&](models::ModelFrame& frame) {
         frames.insert(&frame);
         for (const models::ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer)
-            if (c->pSkinInfo) Require(c->pSkinnedMesh && c->pSkinnedMesh->vertices.size() == c->MeshData.vertices.size());
+            if (c->pSkinInfo)
+                Require(c->pSkinnedMesh && c->pSkinnedMesh->vertices.size() == c->MeshData.vertices.size());
     });
     Require(g_nNamedFrameCount >= namedBefore && g_nNamedFrameCount <= models::MAX_NAMED_FRAMES);
     for (int k = 0; k < models::MAX_NAMED_FRAMES; ++k) {
@@ -67,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (model.m_pRoot) CheckModel(model, namedBefore);
         models::UpdateCombinedMatrices(model.m_pRoot, nullptr);
     }
-    g_pPathMatrix = nullptr;  // it pointed into the model just destroyed
+    Require(g_pPathMatrix == nullptr);  // it may not point into the model just destroyed
     return 0;
 }
