@@ -22,7 +22,7 @@ constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 
 pid_t g_nOwner = 0;
 int g_nExitCode = 1;
-// Written once by WatchDisplay, so that a signal handler needs no formatting.
+// Written once by CatchDisplayLoss, so that a signal handler needs no formatting.
 char g_szMessage[512] = {};
 size_t g_nMessageLength = 0;
 // A connection of our own that sends us nothing: the server's end of it closes when

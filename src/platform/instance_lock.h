@@ -21,8 +21,8 @@ std::optional<std::string> DesktopNameOf(std::string_view display);
 // it ends with the process however that ends.
 bool ClaimInstanceLock(const std::string& name);
 
-// The state that the last holder of the lock claimed in this process left in its file;
-// empty when no lock is held.
+// What the held lock's file says, as this process or an earlier holder wrote it; empty
+// when no lock is held.
 std::string ReadInstanceState();
 // Replaces that state; does nothing when no lock is held.
 void WriteInstanceState(std::string_view state);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 
@@ -93,8 +94,9 @@ bool ClaimInstanceLock(const std::string& name) {
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;  // the whole file, however long it grows
     if (fcntl(fd, F_SETLK, &lock) != 0) {
+        const bool taken = errno == EAGAIN || errno == EACCES;
         close(fd);
-        return false;
+        return !taken;  // a file system without locks must not stop the program either
     }
     held[name] = fd;
     g_nHeldFile = fd;

@@ -13,9 +13,9 @@ expect_lost_display() {
   [ "$EXIT_CODE" -lt 128 ] || fail "the toy died of signal $((EXIT_CODE - 128)) ($1)"
   [ "$EXIT_CODE" -ne 0 ] || fail "exit code 0 ($1)"
   # Before the toy has its display it may also say it could not open one.
-  grep -q "Lost the connection to the X display\|Could not open the display" "$SCRATCH/stderr" ||
-    fail "no message about the display ($1)"
-  [ "$(grep -vc '^ALSA lib\|^AL lib\|^Error: ' "$SCRATCH/stderr")" = 1 ] || fail "not one line ($1)"
+  [ "$(grep -c "Lost the connection to the X display\|Could not open the display" "$SCRATCH/stderr")" = 1 ] ||
+    fail "not one message about the display ($1)"
+  ! grep -q "XIO\|X connection to" "$SCRATCH/stderr" || fail "Xlib's own report instead of ours ($1)"
 }
 
 mv "$PROGRAM_FOLDER/zephra_6.X" "$SCRATCH/zephra_6.X"
