@@ -10,6 +10,7 @@
 #include "flight/flight_controller.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
+#include "markup/user_data.h"
 #include "models/model.h"
 #include "models/model_draw.h"
 #include "platform/framework.h"
@@ -156,8 +157,7 @@ void FrameStep() {
 void UpdateFrame() {
     if (!g_pCarModel) return;
     UpdateHeading();
-    // The panel's sound button does not exist yet: it reads as unchecked.
-    if (g_pSoundEffects) g_pSoundEffects->Update(false);
+    if (g_pSoundEffects) g_pSoundEffects->Update(GetUserDataControls().IsSoundButtonChecked());
     switch (g_nAppMode) {
     case MODE_IDLE:
         FadeIn();
@@ -176,6 +176,7 @@ void UpdateFrame() {
         break;
     case MODE_EDIT:
         DragPanel();
+        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePreview(g_fElapsed);
         UpdateCarAndCamera();
         break;
     case MODE_REVIEW:

@@ -5,14 +5,18 @@
 #include <memory>
 #include <string>
 
+#include "animation/animation_files.h"
 #include "animation/animation_system.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
 #include "app/shell_state.h"
 #include "app/window_procedures.h"
 #include "flight/flight_controller.h"
+#include "flight/flight_state.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
+#include "markup/user_data.h"
+#include "markup/user_settings.h"
 #include "models/model.h"
 #include "platform/framework.h"
 #include "platform/instance_lock.h"
@@ -20,6 +24,7 @@
 #include "platform/numlock.h"
 #include "platform/window.h"
 #include "sound/sound_effects.h"
+#include "terrain/terrain.h"
 
 namespace {
 
@@ -73,12 +78,14 @@ bool LoadModel(models::CModel*& slot, const char* fileName) {
 }
 
 int Shutdown() {
+    SaveUserData();
     if (g_bSwitchedNumLockOn) platform::PressNumLock();
     DestroyModel(g_pCarModel);
     DestroyModel(g_pPathModel);
     DestroyModel(g_pLogoModel);
     DestroyModel(g_pHorizonModel);
     g_pSoundEffects.reset();
+    g_pTerrain.reset();
     g_pAnimationSystem.reset();
     g_pFlightController.reset();
     ReleaseOverlaySurfaces();
@@ -110,6 +117,7 @@ int RunZephra() {
     g_mWorld = platform::Matrix{};
     FillBoneTable();
     g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
+    g_pTerrain = std::make_unique<CTerrain>();
     g_pAnimationSystem = std::make_unique<CAnimationSystem>();
     g_pFlightController = std::make_unique<CFlightController>();
     if (!LoadModel(g_pCarModel, "zephra_6.X")) {
@@ -119,7 +127,10 @@ int RunZephra() {
     LoadModel(g_pPathModel, "Z_zephra_path.X");
     LoadModel(g_pLogoModel, "POMLY_LOGO.x");
     LoadModel(g_pHorizonModel, "horizon.X");
+    LoadUserData();
+    g_pTerrain->Load(g_nTerrain, {g_vEye, g_fNearPlane, g_fAspect});
     ResetTrackball();
+    LoadStartupFile(*g_pAnimationSystem);
     AimCamera();
 
     SwitchNumLockOn();

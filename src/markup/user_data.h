@@ -1,0 +1,50 @@
+// The user data file "KIVO.xml": read once at start-up, written once at exit.
+//
+// It lives in the working folder (the program folder). When that folder cannot be
+// written, as in a system-wide installation, it is kept in $XDG_CONFIG_HOME/Zephra/
+// (default ~/.config/Zephra/) instead, and a copy there is read first.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The panel's controls the file fills at start-up and reads at exit. The panel installs
+// its own with SetUserDataControls; until then a stand-in keeps the values, so a file's
+// settings survive a run unchanged.
+class UserDataControls {
+public:
+    virtual ~UserDataControls() = default;
+    // The volume slider (107), set not as user input; g_nVolume already holds the value.
+    virtual void SetVolumeSlider(int value) = 0;
+    // The sound button (653) checked, not as user input; checked mutes every sound.
+    virtual void CheckSoundButton() = 0;
+    virtual bool IsSoundButtonChecked() const = 0;
+    // The panel state's refill-value operation, with the first control id of the group:
+    // fuel 669, shocks 680, tires 691, oil 702.
+    virtual void SetRefillValue(int firstControlId, int value) = 0;
+    // The panel state's refill mask of a group: 0 fuel, 1 shocks, 2 oil, 3 tires.
+    virtual int RefillMask(int mask) const = 0;
+};
+
+// Null puts the stand-in back.
+void SetUserDataControls(UserDataControls* pControls);
+UserDataControls& GetUserDataControls();
+
+inline constexpr const char* USER_DATA_FILE = "KIVO.xml";
+
+// $XDG_CONFIG_HOME/Zephra/KIVO.xml (a relative XDG_CONFIG_HOME is ignored, as the XDG
+// rules say), else ~/.config/Zephra/KIVO.xml; nothing when neither is known.
+std::optional<std::filesystem::path> ConfigUserDataPath();
+
+void LoadUserData();
+// Leaves the old file untouched when the new one cannot be written completely. Called
+// before LoadUserData has run, it reads the file first, so that its values are kept.
+void SaveUserData();
+
+// The file's text for the values and controls as they stand.
+std::string UserDataText();
+// Stores the values of a file's text. Reading stops at the first line that carries no
+// element or at the end of the text; the values before it are kept.
+void ApplyUserDataText(std::string_view text);
