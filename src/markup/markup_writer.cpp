@@ -17,6 +17,7 @@ CMarkupWriter& CMarkupWriter::operator<<(const MarkupManipulator& manipulator) {
     case MarkupKind::AnimationHeader: WriteHeader(ANIMATION_HEADER); break;
     case MarkupKind::StartTag:
         CloseOpenStartTag(false);
+        m_bElementStarted = true;
         *m_pOut << '<';
         if (!manipulator.name.empty()) {
             *m_pOut << manipulator.name;
@@ -65,7 +66,7 @@ void CMarkupWriter::CloseOpenStartTag(bool selfClosing) {
 }
 
 void CMarkupWriter::WriteHeader(std::string_view line) {
-    if (m_bHeaderWritten || m_nTagState != TAG_NONE) return;
+    if (m_bHeaderWritten || m_bElementStarted || m_nTagState != TAG_NONE) return;
     *m_pOut << line << LINE_END;
     m_bHeaderWritten = true;
 }

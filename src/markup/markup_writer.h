@@ -68,6 +68,8 @@ private:
     std::ostream* m_pOut;
     bool m_bHeaderWritten = false;
     std::string m_PendingName;
+    // A header belongs before the first element only.
+    bool m_bElementStarted = false;
 };
 
 }  // namespace markup
