@@ -269,12 +269,14 @@ void ReadMarkupText(CAnimationSystem& system, std::string_view text) {
     if (!in.Skip()) return;  // the header, not interpreted
     const std::optional<int> poseCount = in.Int();
     if (!poseCount || *poseCount <= 0) return;
-    for (int i = 0; i < *poseCount; ++i) {
+    bool broken = false;
+    for (int i = 0; i < *poseCount && !broken; ++i) {
         std::unique_ptr<CPose> pose = ReadMarkupPose(system, in);
-        if (!pose) break;
-        system.Editor().AddPoseToLists(*system.AddPose(std::move(pose)));
+        broken = !pose;
+        if (pose) system.Editor().AddPoseToLists(*system.AddPose(std::move(pose)));
     }
     ShowSelectedPose(system);
+    if (broken) return;
     const std::optional<int> animationCount = in.Int();
     if (!animationCount) return;
     for (int i = 0; i < *animationCount; ++i) {

@@ -29,8 +29,8 @@ float CAnimationSystem::SegmentFraction() const {
     if (!g_pCurrentAnimation) return 0.0f;
     const float start = SlotTime(m_nSegment), end = SlotTime(m_nSegment + 1);
     if (end > start) return (m_fTime - start) / (end - start);
-    // Equal or falling slot times: the segment jumps to its second pose when reached.
-    return m_fTime >= end ? 1.0f : 0.0f;
+    // Equal or falling slot times: the segment jumps to its second pose once past its start.
+    return m_fTime > start ? 1.0f : 0.0f;
 }
 
 void CAnimationSystem::LoadSegment() {
