@@ -13,6 +13,7 @@
 
 #include "animation/animation_editor.h"
 #include "platform/maths.h"
+#include "shared/frame_input.h"
 
 namespace models {
 class CModel;
@@ -163,8 +164,9 @@ public:
     platform::Quaternion m_aqTo[BONE_COUNT] = {};
 
     // --- Part motions ------------------------------------------------------------
-    // Once per frame in the idle, flight and review modes.
-    void UpdatePartMotions();
+    // Once per frame in the idle, flight and review modes: dt seconds of motion, and the
+    // double-clicked part picked under the frame's cursor.
+    void UpdatePartMotions(float dt, const FrameInput& input);
     // The reaction to a double click on the part with that named-frame number.
     void ClickPart(int number);
     void ToggleNacelles();
@@ -198,7 +200,7 @@ private:
 
     void StepGroupC(float dt);
     void SpinFans(float dt);
-    void PickClickedPart();
+    void PickClickedPart(platform::Point cursor);
 
     // The lifted frames' heights as modelled, put back when group C is in again.
     int m_bLiftRestRecorded = 0;

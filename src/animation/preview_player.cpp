@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "animation/animation_system.h"
-#include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_pose.h"
+#include "shared/camera.h"
 
 namespace {
 

@@ -9,20 +9,20 @@
 #include "animation/animation_system.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
-#include "app/shell_state.h"
 #include "app/window_procedures.h"
 #include "flight/flight_controller.h"
-#include "flight/flight_state.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "markup/user_data.h"
-#include "markup/user_settings.h"
 #include "models/model.h"
 #include "platform/framework.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/numlock.h"
 #include "platform/window.h"
+#include "shared/camera.h"
+#include "shared/settings.h"
+#include "shared/shell_state.h"
 #include "sound/sound_effects.h"
 #include "terrain/terrain.h"
 
@@ -69,21 +69,20 @@ void RunMessageLoop() {
 }
 
 // Loads a model into the slot, replacing what it held; a failed model is dropped.
-bool LoadModel(models::CModel*& slot, const char* fileName) {
-    DestroyModel(slot);
-    slot = new models::CModel();
+bool LoadModel(std::unique_ptr<models::CModel>& slot, const char* fileName) {
+    slot = std::make_unique<models::CModel>();
     if (Succeeded(slot->Load(fileName))) return true;
-    DestroyModel(slot);
+    slot.reset();
     return false;
 }
 
 int Shutdown() {
     SaveUserData();
     if (g_bSwitchedNumLockOn) platform::PressNumLock();
-    DestroyModel(g_pCarModel);
-    DestroyModel(g_pPathModel);
-    DestroyModel(g_pLogoModel);
-    DestroyModel(g_pHorizonModel);
+    g_pCarModel.reset();
+    g_pPathModel.reset();
+    g_pLogoModel.reset();
+    g_pHorizonModel.reset();
     g_pSoundEffects.reset();
     g_pTerrain.reset();
     g_pAnimationSystem.reset();

@@ -7,7 +7,7 @@
 #include "markup/markup_reader.h"
 #include "markup/markup_writer.h"
 #include "markup/safe_save.h"
-#include "markup/user_settings.h"
+#include "shared/settings.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ namespace {
 class StandInControls final : public UserDataControls {
 public:
     void SetVolumeSlider(int) override {}
-    void CheckSoundButton() override { m_bSoundButtonChecked = true; }
-    bool IsSoundButtonChecked() const override { return m_bSoundButtonChecked; }
+    void CheckSoundButton() override {}
     void SetRefillValue(int firstControlId, int value) override {
         for (int mask = 0; mask < 4; ++mask)
             if (REFILL_FIRST_CONTROL[mask] == firstControlId) m_anRefill[mask] = value;
@@ -25,7 +24,6 @@ public:
 
     static constexpr int REFILL_FIRST_CONTROL[4] = {669, 680, 702, 691};  // by mask number
 
-    bool m_bSoundButtonChecked = false;
     int m_anRefill[4] = {};
 };
 
@@ -43,13 +41,7 @@ std::string Level(float value) { return markup::FormatFixed(value, 3, 4); }
 
 }  // namespace
 
-void ResetUserSettings() {
-    g_nScore = 0;
-    g_nCarTexture = 0;
-    g_nVolume = 50;
-    g_fFuelLevel = g_fShocksLevel = g_fTiresLevel = g_fOilLevel = 1.0f;
-    g_nTerrain = 0;
-    g_fMilesTraveled = 0.0f;
+void ResetUserData() {
     g_standInControls = StandInControls{};
     g_pUserDataControls = &g_standInControls;
     g_bUserDataRead = false;
@@ -79,7 +71,7 @@ std::string UserDataText() {
         {"SCORE", Decimal(g_nScore)},
         {"CURRENT_CAR_TEXTURE", Decimal(g_nCarTexture)},
         {"VOLUME_CONTROL", Decimal(g_nVolume)},
-        {"SOUND_ON", Decimal(controls.IsSoundButtonChecked() ? 1 : 0)},
+        {"SOUND_ON", Decimal(g_bSoundButtonChecked ? 1 : 0)},
         {"REFILL_FUEL", Decimal(controls.RefillMask(0))},
         {"FUEL_LEVEL", Level(g_fFuelLevel)},
         {"REFILL_SHOCKS", Decimal(controls.RefillMask(1))},
@@ -118,7 +110,10 @@ void ApplyUserDataText(std::string_view text) {
             controls.SetVolumeSlider(g_nVolume);
             break;
         case 5:
-            if (markup::ParseInt(*value) == 1) controls.CheckSoundButton();
+            if (markup::ParseInt(*value) == 1) {
+                g_bSoundButtonChecked = 1;
+                controls.CheckSoundButton();
+            }
             break;
         case 6: controls.SetRefillValue(669, markup::ParseInt(*value)); break;
         case 7: g_fFuelLevel = markup::ParseReal(*value); break;

@@ -10,17 +10,19 @@
 #include <string>
 #include <string_view>
 
-// The panel's controls the file fills at start-up and reads at exit. The panel installs
-// its own with SetUserDataControls; until then a stand-in keeps the values, so a file's
-// settings survive a run unchanged.
+// The panel's controls the file fills at start-up and reads at exit. The values
+// themselves are shared settings (shared/settings.h): g_nVolume is the volume slider's
+// value and g_bSoundButtonChecked the sound button's state, which the panel keeps
+// current. The panel installs its own with SetUserDataControls; until then a stand-in
+// keeps the refill masks, so that a file's values survive a run unchanged.
 class UserDataControls {
 public:
     virtual ~UserDataControls() = default;
-    // The volume slider (107), set not as user input; g_nVolume already holds the value.
+    // After g_nVolume is read: set the volume slider (107) to it, not as user input.
     virtual void SetVolumeSlider(int value) = 0;
-    // The sound button (653) checked, not as user input; checked mutes every sound.
+    // After a SOUND_ON of 1 has set g_bSoundButtonChecked: check the sound button (653),
+    // not as user input.
     virtual void CheckSoundButton() = 0;
-    virtual bool IsSoundButtonChecked() const = 0;
     // The panel state's refill-value operation, with the first control id of the group:
     // fuel 669, shocks 680, tires 691, oil 702.
     virtual void SetRefillValue(int firstControlId, int value) = 0;
@@ -45,6 +47,9 @@ void SaveUserData();
 
 // The file's text for the values and controls as they stand.
 std::string UserDataText();
+// The stand-in controls and the note that the file was read back to their start.
+void ResetUserData();
+
 // Stores the values of a file's text. Reading stops at the first line that carries no
 // element or at the end of the text; the values before it are kept.
 void ApplyUserDataText(std::string_view text);

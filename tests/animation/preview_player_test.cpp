@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "animation/animation_system.h"
-#include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_pose.h"
 #include "recording_editor.h"
+#include "shared/camera.h"
 
 namespace {
 
@@ -22,21 +22,18 @@ protected:
     static void SetUpTestSuite() {
         g_nNextModelIndex = 0;
         g_nNamedFrameCount = 0;
-        s_car = std::make_unique<models::CModel>();
-        ASSERT_TRUE(platform::Succeeded(s_car->Load(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets/zephra_6.X")));
+        g_pCarModel = std::make_unique<models::CModel>();
+        s_loaded = platform::Succeeded(g_pCarModel->Load(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets/zephra_6.X"));
         FillBoneTable();
     }
-    static void TearDownTestSuite() { s_car.reset(); }
+    static void TearDownTestSuite() { g_pCarModel.reset(); }
     void SetUp() override {
-        g_pCarModel = s_car.get();
+        ASSERT_TRUE(s_loaded);
         g_mWorld = platform::Matrix{};
         g_pCurrentAnimation = nullptr;
         m_system.SetEditor(&m_editor);
     }
-    void TearDown() override {
-        g_pCarModel = nullptr;
-        g_pCurrentAnimation = nullptr;
-    }
+    void TearDown() override { g_pCurrentAnimation = nullptr; }
     // Poses in the first slots at these times; pose k rolls the left door by 0.2·k.
     CAnimation& Animation(std::vector<float> times) {
         auto animation = std::make_unique<CAnimation>();
@@ -54,14 +51,14 @@ protected:
     }
     // The left door's local transform against the one that roll gives.
     void ExpectDoorRoll(float roll) {
-        const platform::Matrix actual = models::NamedFrame(*s_car, g_anBoneFrame[LEFT_DOOR_BONE])->TransformationMatrix;
-        models::SetFrameRotation(*s_car, g_anBoneFrame[LEFT_DOOR_BONE], 0, 0, roll);
-        const platform::Matrix expected = models::NamedFrame(*s_car, g_anBoneFrame[LEFT_DOOR_BONE])->TransformationMatrix;
+        const platform::Matrix actual = models::NamedFrame(*g_pCarModel, g_anBoneFrame[LEFT_DOOR_BONE])->TransformationMatrix;
+        models::SetFrameRotation(*g_pCarModel, g_anBoneFrame[LEFT_DOOR_BONE], 0, 0, roll);
+        const platform::Matrix expected = models::NamedFrame(*g_pCarModel, g_anBoneFrame[LEFT_DOOR_BONE])->TransformationMatrix;
         for (int r = 0; r < 4; ++r)
             for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-4f) << "roll " << roll;
     }
 
-    static inline std::unique_ptr<models::CModel> s_car;
+    static inline bool s_loaded = false;
     CAnimationSystem m_system;
     RecordingEditor m_editor;
 };

@@ -18,7 +18,7 @@
 
 #include "markup/safe_save.h"
 #include "markup/user_data.h"
-#include "markup/user_settings.h"
+#include "shared/settings.h"
 #include "user_data_support.h"
 
 namespace {
@@ -109,7 +109,8 @@ TEST(SafeSave, ReadOnlyProgramFolderKeepsTheFileInTheConfigurationFolder) {
         if (::mount(nullptr, program.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 77;
         ::setenv("XDG_CONFIG_HOME", (folder.path / "config").c_str(), 1);
         fs::current_path(program);
-        ResetUserSettings();
+        ResetSettings();
+        ResetUserData();
         LoadUserData();
         g_nVolume = 80;
         SaveUserData();
@@ -117,7 +118,8 @@ TEST(SafeSave, ReadOnlyProgramFolderKeepsTheFileInTheConfigurationFolder) {
         const std::string kept = ReadText(folder.path / "config/Zephra/KIVO.xml");
         failed += Check(kept.find("<SCORE>77</SCORE>") != std::string::npos, "the score moved along");
         failed += Check(kept.find("<VOLUME_CONTROL>80</VOLUME_CONTROL>") != std::string::npos, "the new volume");
-        ResetUserSettings();
+        ResetSettings();
+        ResetUserData();
         LoadUserData();
         failed += Check(g_nVolume == 80, "the next start reads the kept copy");
         return failed;
@@ -141,7 +143,8 @@ TEST(SafeSave, FullFileSystemKeepsTheOldFile) {
         int failed = Check(!SaveFileSafely(small / "big.xml", std::string(1 << 20, 'y')), "a large save fails");
         ::setenv("XDG_CONFIG_HOME", (small / "config").c_str(), 1);
         fs::current_path(small);
-        ResetUserSettings();
+        ResetSettings();
+        ResetUserData();
         LoadUserData();
         g_nScore = 1;
         SaveUserData();

@@ -7,13 +7,15 @@
 
 #include "markup/markup_reader.h"
 #include "markup/user_data.h"
-#include "markup/user_settings.h"
+#include "shared/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ResetUserSettings();
+    ResetSettings();
+    ResetUserData();
     ApplyUserDataText(std::string_view(reinterpret_cast<const char*>(data), size));
     const std::string written = UserDataText();
-    ResetUserSettings();
+    ResetSettings();
+    ResetUserData();
     ApplyUserDataText(written);
     if (UserDataText() != written) std::abort();
     std::size_t lines = 0;

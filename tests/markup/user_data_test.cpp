@@ -10,7 +10,7 @@
 
 #include "markup/markup_reader.h"
 #include "markup/user_data.h"
-#include "markup/user_settings.h"
+#include "shared/settings.h"
 #include "user_data_support.h"
 
 namespace {
@@ -42,7 +42,6 @@ class RecordingControls final : public UserDataControls {
 public:
     void SetVolumeSlider(int value) override { slider = value; }
     void CheckSoundButton() override { checked = true; }
-    bool IsSoundButtonChecked() const override { return checked; }
     void SetRefillValue(int firstControlId, int value) override { refills.emplace_back(firstControlId, value); }
     int RefillMask(int mask) const override { return 10 + mask; }
 
@@ -53,8 +52,12 @@ public:
 
 class UserData : public ::testing::Test {
 protected:
-    void SetUp() override { ResetUserSettings(); }
-    void TearDown() override { ResetUserSettings(); }
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        ResetSettings();
+        ResetUserData();
+    }
     // The user's own configuration folder stays out of the tests.
     const user_data_test::ScopedEnvironment m_config{"XDG_CONFIG_HOME", "/nonexistent-zephra-config"};
 };
@@ -71,8 +74,8 @@ TEST_F(UserData, ValuesWriteTheirDecimalsAndRoundedReals) {
     g_fOilLevel = -0.25f;
     g_nTerrain = 2;
     g_fMilesTraveled = 1234.5678f;
+    g_bSoundButtonChecked = 1;
     RecordingControls controls;
-    controls.checked = true;
     SetUserDataControls(&controls);
     EXPECT_EQ(UserDataText(),
               "<?TZ_xml KIVO USER DATA version=\"0.5\"?>\r\n"
@@ -103,6 +106,7 @@ TEST_F(UserData, ReadingHandsTheValuesToVariablesAndControls) {
     EXPECT_EQ(g_nVolume, 130);  // taken as it is: the slider clamps its own value
     EXPECT_EQ(controls.slider, 130);
     EXPECT_TRUE(controls.checked);
+    EXPECT_EQ(g_bSoundButtonChecked, 1);
     const std::vector<std::pair<int, int>> refills = {{669, 5}, {680, 6}, {691, 7}, {702, 8}};
     EXPECT_EQ(controls.refills, refills);
     EXPECT_EQ(g_fFuelLevel, 0.5f);
@@ -116,10 +120,11 @@ TEST_F(UserData, ReadingHandsTheValuesToVariablesAndControls) {
 TEST_F(UserData, SoundValueOtherThanOneLeavesTheButton) {
     for (const char* value : {"0", "2", "-1", "x"}) {
         RecordingControls controls;
-        controls.checked = true;
         SetUserDataControls(&controls);
+        g_bSoundButtonChecked = 1;
         ApplyUserDataText(std::string("h\n<a>0</a>\n<a>0</a>\n<a>50</a>\n<SOUND_ON>") + value + "</SOUND_ON>\n");
-        EXPECT_TRUE(controls.checked) << value;
+        EXPECT_EQ(g_bSoundButtonChecked, 1) << value;
+        EXPECT_FALSE(controls.checked) << value;
     }
 }
 
@@ -135,11 +140,11 @@ TEST_F(UserData, BrokenOrShortFilesKeepWhatCameBefore) {
     ApplyUserDataText("h\n<SCORE>5</SCORE>\nbroken\n<VOLUME_CONTROL>10</VOLUME_CONTROL>\n");
     EXPECT_EQ(g_nScore, 5);
     EXPECT_EQ(g_nVolume, 50);
-    ResetUserSettings();
+    Reset();
     ApplyUserDataText("h\n<SCORE>5</SCORE>\n<CURRENT_CAR_TEXTURE>2");  // cut in the middle
     EXPECT_EQ(g_nCarTexture, 2);
     EXPECT_EQ(g_nVolume, 50);
-    ResetUserSettings();
+    Reset();
     ApplyUserDataText("");
     EXPECT_EQ(UserDataText(), DEFAULT_FILE);
     // A line beyond 127 characters is cut there; the next line is still the next value.
@@ -156,17 +161,17 @@ TEST_F(UserData, SavedFileReadsBackToTheSameValues) {
     g_fFuelLevel = 0.3333f;
     g_fMilesTraveled = 10.0004f;
     g_nTerrain = 2;
-    GetUserDataControls().CheckSoundButton();
+    g_bSoundButtonChecked = 1;
     GetUserDataControls().SetRefillValue(702, 9);
     LoadUserData();  // nothing there yet: the values stay
     SaveUserData();
     const std::string saved = ReadText("KIVO.xml");
-    ResetUserSettings();
+    Reset();
     LoadUserData();
     EXPECT_EQ(g_nScore, 31);
     EXPECT_EQ(g_nCarTexture, 2);
     EXPECT_EQ(g_nVolume, 30);
-    EXPECT_TRUE(GetUserDataControls().IsSoundButtonChecked());
+    EXPECT_EQ(g_bSoundButtonChecked, 1);
     EXPECT_EQ(GetUserDataControls().RefillMask(2), 9);
     EXPECT_EQ(g_fFuelLevel, 0.333f);  // rounded to three decimals
     EXPECT_EQ(g_fMilesTraveled, 10.0f);
@@ -179,7 +184,7 @@ TEST_F(UserData, SavingBeforeReadingKeepsTheFile) {
     const ScopedFolder folder;
     WriteText("KIVO.xml", "h\n<SCORE>44</SCORE>\n<C>1</C>\n<VOLUME_CONTROL>12</VOLUME_CONTROL>\n");
     SaveUserData();  // as when start-up ends before reading it
-    ResetUserSettings();
+    Reset();
     LoadUserData();
     EXPECT_EQ(g_nScore, 44);
     EXPECT_EQ(g_nVolume, 12);
@@ -206,7 +211,7 @@ TEST_F(UserData, ACopyInTheConfigurationFolderIsReadFirstAndKeptThere) {
     g_nScore = 3;
     SaveUserData();
     EXPECT_EQ(ReadText("KIVO.xml"), "h\n<SCORE>1</SCORE>\n");
-    ResetUserSettings();
+    Reset();
     LoadUserData();
     EXPECT_EQ(g_nScore, 3);
 }
