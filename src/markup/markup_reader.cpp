@@ -1,11 +1,11 @@
 #include "markup/markup_reader.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
+
+#include "platform/image.h"
 
 namespace markup {
 
@@ -76,15 +76,9 @@ float ParseReal(std::string_view text) {
 }
 
 std::optional<std::string> ReadMarkupFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text;
-    char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        text.append(buffer, std::size_t(in.gcount()));
-        if (text.size() > MAX_MARKUP_FILE_BYTES) return std::nullopt;
-    }
-    return text;
+    const std::optional<std::vector<std::uint8_t>> bytes = platform::ReadFileBytes(path, MAX_MARKUP_FILE_BYTES);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
 }
 
 namespace {
