@@ -32,21 +32,21 @@ namespace {
 
 bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-std::string_view SkipSpace(std::string_view text) {
+// Skips the leading white space and one sign; true for a minus.
+bool TakeSpaceAndSign(std::string_view& text) {
     std::size_t i = 0;
     while (i < text.size() && IsCSpace(text[i])) ++i;
-    return text.substr(i);
+    text.remove_prefix(i);
+    if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
+    const bool negative = text[0] == '-';
+    text.remove_prefix(1);
+    return negative;
 }
 
 }  // namespace
 
 int ParseInt(std::string_view text) {
-    text = SkipSpace(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
+    const bool negative = TakeSpaceAndSign(text);
     std::int64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') break;
@@ -60,12 +60,7 @@ int ParseInt(std::string_view text) {
 }
 
 float ParseReal(std::string_view text) {
-    text = SkipSpace(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
+    const bool negative = TakeSpaceAndSign(text);
     // A second sign is not part of the number.
     if (text.empty() || text[0] == '+' || text[0] == '-') return 0.0f;
     double value = 0;
