@@ -18,8 +18,6 @@ bool ValidSize(int width, int height) {
 
 bool g_bContextAlive = false;
 
-bool HasContext() { return g_bContextAlive; }
-
 void ClearPixels(Surface& surface, uint32_t color, const PixelRect& rect) {
     for (int y = rect.top; y < rect.bottom; ++y) {
         uint32_t* row = surface.Pixels() + size_t(y) * surface.Desc().width;
@@ -32,6 +30,8 @@ PixelRect Whole(const SurfaceDesc& desc) { return {0, 0, desc.width, desc.height
 }  // namespace
 
 void SetContextAlive(bool alive) { g_bContextAlive = alive; }
+
+bool HasContext() { return g_bContextAlive; }
 
 Surface::Surface(const SurfaceDesc& desc) : m_desc(desc) {
     if (desc.pool == Pool::SystemMemory) m_pixels.assign(size_t(desc.width) * desc.height, 0);
