@@ -38,6 +38,7 @@ struct Window {
     bool orderApplied = false;
     ZOrder order = ZOrder::Top;
     bool invalid = false;
+    bool exposed = false;  // X dropped what the window showed: the next paint puts it all again
     int alpha = -1;
     std::vector<uint32_t> picture;  // the last picture shown, to skip unchanged repaints
     std::vector<uint8_t> mask;
@@ -307,7 +308,7 @@ bool Translate(const SDL_Event& event, Message& message) {
         return false;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-            if (Window* window = FindWindow(event.window.windowID)) window->invalid = true;
+            if (Window* window = FindWindow(event.window.windowID)) window->invalid = window->exposed = true;
         return false;
     default:
         return false;
@@ -423,9 +424,11 @@ void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, 
         window.picture.assign(size_t(width) * height, 0);
         window.mask.clear();
     }
-    const PixelRect area = sameSize && changed ? Clip(*changed, width, height) : whole;
-    const bool same = sameSize && SamePicture(window, pixels, width, pitchBytes, area);
+    const bool everything = !sameSize || window.exposed;
+    const PixelRect area = everything || !changed ? whole : Clip(*changed, width, height);
+    const bool same = !everything && SamePicture(window, pixels, width, pitchBytes, area);
     if (same && !window.moved) return;
+    window.exposed = false;
     ApplyMove(window);
     if (!same) {
         UpdateShapeMask(window, pixels, width, height, pitchBytes, area);
