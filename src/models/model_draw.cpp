@@ -202,11 +202,11 @@ bool IsDeferred(const CModel& model, const ModelFrame& frame) {
     return false;
 }
 
-// The body of a model on the effect path, drawn one batch per material: the faces of
-// every container that shares a look are gathered into one buffer, placed in the root
-// frame's space. A software renderer pays for every draw after a uniform change, so the
-// car costs a draw per look instead of one per container and material. The buffer is
-// placed anew only while a part moves against the root.
+// The body of a model on the effect path, drawn in batches of one look each: the faces of
+// the containers are gathered into one buffer, placed in the root frame's space, and
+// faces that look the same share a draw wherever the walk's order allows. A software
+// renderer pays for every draw after a uniform change, and the car needs about two draws in
+// five this way. A part that moves against the root is placed anew in the buffer.
 struct Piece {
     const ModelMeshContainer* container;
     platform::Matrix placement;  // the container's frame in the root's space
