@@ -11,44 +11,11 @@
 namespace models {
 namespace {
 
+using testing::BinaryWriter;
 using testing::Bytes;
 using testing::CountingAllocator;
 using testing::DataFile;
 using testing::ReadBytes;
-
-// Writes binary-form tokens, so that tests can make files the sample set lacks.
-class BinaryWriter {
-public:
-    explicit BinaryWriter(const char* floatSize) {
-        Append("xof 0303bin ");
-        Append(floatSize);
-    }
-    BinaryWriter& Name(std::string_view name) { return Word(1).Dword(std::uint32_t(name.size())).Append(name); }
-    BinaryWriter& String(std::string_view text) { return Word(2).Dword(std::uint32_t(text.size())).Append(text).Word(20); }
-    BinaryWriter& Integers(std::vector<std::uint32_t> values) {
-        Word(6).Dword(std::uint32_t(values.size()));
-        for (std::uint32_t v : values) Dword(v);
-        return *this;
-    }
-    BinaryWriter& Doubles(std::vector<double> values) {
-        Word(7).Dword(std::uint32_t(values.size()));
-        for (double v : values) Raw(&v, 8);
-        return *this;
-    }
-    BinaryWriter& Open() { return Word(10); }
-    BinaryWriter& Close() { return Word(11); }
-    BinaryWriter& Word(std::uint16_t w) { return Raw(&w, 2); }
-    BinaryWriter& Dword(std::uint32_t d) { return Raw(&d, 4); }
-    std::vector<std::uint8_t> bytes;
-
-private:
-    BinaryWriter& Append(std::string_view s) { return Raw(s.data(), s.size()); }
-    BinaryWriter& Raw(const void* p, std::size_t n) {
-        auto b = static_cast<const std::uint8_t*>(p);
-        bytes.insert(bytes.end(), b, b + n);
-        return *this;
-    }
-};
 
 void ExpectSameObjects(const XDataObject& a, const XDataObject& b) {
     EXPECT_EQ(a.type, b.type);
