@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -240,18 +241,21 @@ private:
         std::size_t itemSize = floatSize == 0 ? 4 : floatSize;
         if (count > Remaining() / itemSize) return false;
         const std::uint8_t* p = m_data.data() + m_pos;
-        numbers.reserve(numbers.size() + count);
+        // The capacity doubles: growing it by each list's count alone would copy an
+        // object's numbers once per list.
+        std::size_t first = numbers.size();
+        if (numbers.capacity() - first < count) numbers.reserve(std::max(first + count, 2 * numbers.capacity()));
+        numbers.resize(first + count);
+        double* out = numbers.data() + first;
         for (std::uint32_t i = 0; i < count; ++i, p += itemSize) {
             if (floatSize == 0) {
-                numbers.push_back(ReadU32(p));
+                out[i] = ReadU32(p);
             } else if (floatSize == 4) {
                 float f;
                 std::memcpy(&f, p, 4);
-                numbers.push_back(f);
+                out[i] = f;
             } else {
-                double d;
-                std::memcpy(&d, p, 8);
-                numbers.push_back(d);
+                std::memcpy(&out[i], p, 8);
             }
         }
         m_pos += std::size_t(count) * itemSize;
