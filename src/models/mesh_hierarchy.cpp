@@ -437,13 +437,13 @@ private:
         if (!reader.UInt(record.keyType)) return std::nullopt;
         std::uint32_t perKey = ValuesPerKey(record.keyType);
         if (perKey == 0 || !reader.Count(count, 2 + perKey)) return std::nullopt;
-        record.keys.resize(count);
-        for (TimedKey& key : record.keys) {
-            std::uint32_t values = 0;
-            if (!reader.UInt(key.time) || !reader.UInt(values) || values != perKey) return std::nullopt;
+        record.keys.reserve(count);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            std::uint32_t time = 0, values = 0;
+            if (!reader.UInt(time) || !reader.UInt(values) || values != perKey) return std::nullopt;
             float read[16];
             for (std::uint32_t i = 0; i < perKey; ++i) reader.Float(read[i]);
-            key.values.assign(read, read + perKey);
+            record.keys.push_back({time, std::vector<float>(read, read + perKey)});
         }
         if (!reader.AtEnd()) return std::nullopt;
         return record;

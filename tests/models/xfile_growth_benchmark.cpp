@@ -3,6 +3,7 @@
 // shows at a glance: a linear loader keeps time_per_MB flat across the three sizes.
 // Then a binary file of 100,000 animation keys against the Open Asset Import Library.
 #include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 
@@ -43,11 +44,13 @@ constexpr std::size_t KEYS = 100000;
 
 void KeysOurs(benchmark::State& state) { LoadBytes(state, AnimationKeysFile(KEYS)); }
 
-void KeysOracle(benchmark::State& state) {
+// As in xfile_benchmark: a plain import, and one with the post-steps that give
+// indexed left-handed meshes as ours are.
+void KeysOracle(benchmark::State& state, unsigned flags) {
     std::vector<std::uint8_t> bytes = AnimationKeysFile(KEYS);
     for (auto _ : state) {
         Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), 0, "x");
+        const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), flags, "x");
         if (!scene || scene->mNumAnimations != 1) {
             state.SkipWithError("load failed");
             break;
@@ -61,6 +64,9 @@ BENCHMARK_CAPTURE(Growth, animation_keys, AnimationKeysFile, BYTES_PER_KEY)
     ->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Growth, normal_splits, NormalSplitsFile, 1)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(KeysOurs)->Unit(benchmark::kMillisecond);
-BENCHMARK(KeysOracle)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeysOracle, plain, 0u)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(KeysOracle, indexed,
+                  unsigned(aiProcess_ConvertToLeftHanded | aiProcess_Triangulate | aiProcess_JoinIdenticalVertices))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
