@@ -378,11 +378,37 @@ private:
         return true;
     }
 
+    // A vertex that one bone names twice keeps one entry with the sum of its weights:
+    // blending is linear in the weights, so the skinned mesh is the same, and the
+    // copies split off the vertex join once rather than once per mention, which a
+    // small hostile file could multiply into gigabytes.
+    static void MergeRepeatedVertices(SkinBone& bone, std::uint32_t boneIndex, std::vector<std::uint32_t>& lastBone,
+                                      std::vector<std::uint32_t>& entry) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < bone.vertices.size(); ++i) {
+            std::uint32_t v = bone.vertices[i];
+            if (lastBone[v] == boneIndex) {
+                bone.weights[entry[v]] += bone.weights[i];
+                continue;
+            }
+            lastBone[v] = boneIndex;
+            entry[v] = std::uint32_t(kept);
+            bone.vertices[kept] = v;
+            bone.weights[kept] = bone.weights[i];
+            ++kept;
+        }
+        bone.vertices.resize(kept);
+        bone.weights.resize(kept);
+    }
+
     static std::shared_ptr<const SkinInfo> RemapSkin(SkinInfo info, const BuiltMesh& built, std::size_t positions) {
         std::vector<std::vector<std::uint32_t>> copies(positions);
         for (std::size_t v = positions; v < built.vertexOrigin.size(); ++v)
             copies[built.vertexOrigin[v]].push_back(std::uint32_t(v));
-        for (SkinBone& bone : info.bones) {
+        std::vector<std::uint32_t> lastBone(positions, 0xFFFFFFFFu), entry(positions);
+        for (std::uint32_t b = 0; b < info.bones.size(); ++b) {
+            SkinBone& bone = info.bones[b];
+            MergeRepeatedVertices(bone, b, lastBone, entry);
             std::size_t original = bone.vertices.size();
             for (std::size_t i = 0; i < original; ++i) {
                 for (std::uint32_t copy : copies[bone.vertices[i]]) {

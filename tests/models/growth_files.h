@@ -1,8 +1,8 @@
 // Well-formed .x files of about a given size, each growing along one shape that a
 // loader can handle in more than linear time: a mesh whose every number comes in a
 // binary list of its own, a binary file of many animation keys laid out as binary
-// writers merge neighbouring members, and a text mesh whose positions each carry a
-// new normal at every corner.
+// writers merge neighbouring members, a text mesh whose positions each carry a new
+// normal at every corner, and a skin that names one split position many times.
 #pragma once
 
 #include <algorithm>
@@ -80,6 +80,26 @@ inline std::vector<std::uint8_t> NormalSplitsFile(std::size_t bytes) {
         text += f + 1 < faces ? ";,\n" : ";;\n";
     }
     text += "  }\n }\n}\n";
+    return Bytes(text);
+}
+
+// Triangles over three positions whose first corner takes a new normal each time,
+// and a bone that names that corner's position once per triangle.
+inline std::vector<std::uint8_t> RepeatedSkinVerticesFile(std::size_t bytes) {
+    constexpr std::size_t BYTES_PER_FACE = 40;
+    std::size_t faces = std::max<std::size_t>(bytes / BYTES_PER_FACE, 1);
+    auto separator = [&](std::size_t i) { return i + 1 < faces ? ",\n" : ";\n"; };
+    std::string text = "xof 0303txt 0032\nFrame Root {\n Mesh Skin {\n  3;\n  0;0;0;,\n  0;1;0;,\n  1;0;0;;\n";
+    text += "  " + std::to_string(faces) + ";\n";
+    for (std::size_t f = 0; f < faces; ++f) text += std::string("  3;0,1,2;") + separator(f);
+    text += "  MeshNormals {\n   " + std::to_string(faces + 1) + ";\n   0;0;1;,\n";
+    for (std::size_t n = 0; n < faces; ++n) text += "   " + std::to_string(n) + ";1;0;" + separator(n);
+    text += "   " + std::to_string(faces) + ";\n";
+    for (std::size_t f = 0; f < faces; ++f) text += "   3;" + std::to_string(f + 1) + ",0,0;" + separator(f);
+    text += "  }\n  XSkinMeshHeader { 1; 1; 1; }\n  SkinWeights {\n   \"Root\";\n   " + std::to_string(faces) + ";\n";
+    for (std::size_t i = 0; i < faces; ++i) text += std::string("   0") + separator(i);
+    for (std::size_t i = 0; i < faces; ++i) text += std::string("   0.5") + separator(i);
+    text += "   1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;;\n  }\n }\n}\n";
     return Bytes(text);
 }
 

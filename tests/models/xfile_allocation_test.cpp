@@ -1,12 +1,14 @@
-// What the reader allocates while it parses stays in proportion to the file: a
-// reader that grows its number lists by exact amounts copies them once per list,
-// which no timing in a test needs to show. Counts every allocation of this program.
+// What the loader allocates stays in proportion to the file: a reader that grows its
+// number lists by exact amounts copies them once per list, and a skin that names a
+// split position many times must not add its copies once per mention; no timing in
+// a test needs to show either. Counts every allocation of this program.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <new>
 
 #include "growth_files.h"
+#include "models/model.h"
 #include "models/xfile_reader.h"
 
 namespace {
@@ -41,6 +43,18 @@ TEST(XFileReader, AllocatesInProportionToTheFile) {
         // the file; growing its list by doubling at most triples that.
         EXPECT_LE(g_nAllocatedBytes - before, 16 * c.bytes.size());
     }
+}
+
+// The whole load, past the parse: meshes, split vertices and skins.
+TEST(XFileLoad, AllocatesInProportionToTheFile) {
+    std::vector<std::uint8_t> bytes = testing::RepeatedSkinVerticesFile(128 * 1024);
+    CHierarchyAllocator allocator;
+    ModelFrame* root = nullptr;
+    std::size_t before = g_nAllocatedBytes;
+    ASSERT_EQ(LoadMeshHierarchyFromXInMemory(bytes, allocator, &root, nullptr), platform::Result::Ok);
+    // A face of about 40 bytes becomes a vertex, its indices, adjacency and a weight.
+    EXPECT_LE(g_nAllocatedBytes - before, 64 * bytes.size());
+    FrameDestroy(root, allocator);
 }
 
 }  // namespace

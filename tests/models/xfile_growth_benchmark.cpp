@@ -63,6 +63,8 @@ BENCHMARK_CAPTURE(Growth, binary_lists, BinaryListsFile, 1)->Arg(1)->Arg(2)->Arg
 BENCHMARK_CAPTURE(Growth, animation_keys, AnimationKeysFile, BYTES_PER_KEY)
     ->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Growth, normal_splits, NormalSplitsFile, 1)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Growth, repeated_skin_vertices, RepeatedSkinVerticesFile, 1)
+    ->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(KeysOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(KeysOracle, plain, 0u)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(KeysOracle, indexed,
