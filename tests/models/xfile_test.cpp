@@ -180,8 +180,9 @@ std::vector<std::uint8_t> Garbled(const char* file, std::string_view anchor, std
                                   std::string_view to) {
     std::vector<std::uint8_t> bytes = ReadBytes(DataFile(file));
     std::string text(bytes.begin(), bytes.end());
-    std::size_t at = text.find(from, text.find(anchor));
-    if (text.find(anchor) == std::string::npos || at == std::string::npos) return {};
+    std::size_t after = text.find(anchor);
+    std::size_t at = after == std::string::npos ? after : text.find(from, after);
+    if (at == std::string::npos) return {};
     text.replace(at, from.size(), to);
     return Bytes(text);
 }
