@@ -26,8 +26,6 @@ namespace {
 
 namespace framework = platform::framework;
 
-bool g_bSwitchedNumLockOn = false;
-
 // One toy per desktop: the lock is named after the display.
 bool IsOnlyInstance() {
     const auto desktop = platform::GetDesktopName();
@@ -43,12 +41,6 @@ platform::Window* CreatePopup(const char* name, platform::WindowProcedure proced
         platform::CreatePopupWindow(windowClass, name, 187, 50, g_nCarWindowWidth, g_nCarWindowHeight);
     if (window) platform::SetWindowAlpha(*window, 0);
     return window;
-}
-
-void SwitchNumLockOn() {
-    if (platform::IsNumLockOn()) return;
-    platform::PressNumLock();
-    g_bSwitchedNumLockOn = true;
 }
 
 void RunMessageLoop() {
@@ -73,7 +65,7 @@ bool LoadModel(std::unique_ptr<models::CModel>& slot, const char* fileName) {
 }
 
 int Shutdown() {
-    if (g_bSwitchedNumLockOn) platform::PressNumLock();
+    platform::RestoreNumLock();
     g_pCarModel.reset();
     g_pPathModel.reset();
     g_pLogoModel.reset();
@@ -122,7 +114,7 @@ int RunZephra() {
     ResetTrackball();
     AimCamera();
 
-    SwitchNumLockOn();
+    platform::SwitchNumLockOn();
     RunMessageLoop();
     return Shutdown();
 }
