@@ -32,6 +32,9 @@ bool StartVideo() {
     // A desktop toy must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL would grab the pointer for the window that has the keyboard, which is never the
+    // car's popup, and let go of our own grab at every release: the popups grab it themselves.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     if (!InitWithRetries()) return false;
     // The raw X events tell which window a key was meant for.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
