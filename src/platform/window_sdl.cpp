@@ -436,7 +436,11 @@ bool Translate(const SDL_Event& event, Message& message) {
     case SDL_WINDOWEVENT: {
         Window* window = FindWindow(event.window.windowID);
         if (!window) return false;
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) window->invalid = true;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            // The server lost what the window showed: the next paint draws it again.
+            window->invalid = true;
+            window->picture.clear();
+        }
         if (event.window.event != SDL_WINDOWEVENT_CLOSE) return false;
         message = Message{window, MessageType::Close};
         return true;
