@@ -83,6 +83,16 @@ Window* FindWindow(uint32_t sdlWindowId) {
     return nullptr;
 }
 
+Atom GetAtom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// A window that never takes the keyboard is, in the window manager's terms, one that has
+// no input and no WM_TAKE_FOCUS protocol, so that a click on it leaves the focus alone.
+void SetFocusProtocols(Window& window, bool takesFocus) {
+    if (takesFocus) return;
+    Atom protocols[] = {GetAtom(window.display, "WM_DELETE_WINDOW"), GetAtom(window.display, "_NET_WM_PING")};
+    XSetWMProtocols(window.display, window.xid, protocols, 2);
+}
+
 void SetInputHint(Window& window, bool input) {
     XWMHints* hints = XGetWMHints(window.display, window.xid);
     XWMHints fresh{};
@@ -108,8 +118,6 @@ void SetZeroUserTime(Window& window) {
     XChangeProperty(window.display, window.xid, userTime, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&zero), 1);
 }
-
-Atom GetAtom(Display* display, const char* name) { return XInternAtom(display, name, False); }
 
 void SetCardinals(Display* display, ::Window xid, const char* property, const long* values, int count) {
     XChangeProperty(display, xid, GetAtom(display, property), XA_CARDINAL, 32, PropModeReplace,
@@ -331,6 +339,14 @@ Window* FindWindowByXid(::Window xid) {
     return nullptr;
 }
 
+// Not owner events: the release comes to this window even over our other popup.
+bool Grab(Window& window) {
+    g_captureSerial = NextRequest(window.display);
+    const unsigned events = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    return XGrabPointer(window.display, window.xid, False, events, GrabModeAsync, GrabModeAsync, None, None,
+                        CurrentTime) == GrabSuccess;
+}
+
 void LoseCapture() {
     Window* window = g_captured;
     if (!window) return;
@@ -355,6 +371,19 @@ void WatchCapture(const XEvent& event) {
     case FocusOut: g_checkFocus = true; break;
     default: break;
     }
+}
+
+// SDL lets go of the pointer whenever one of its windows gains or loses the focus, as when
+// a click hands the keys to the panel. The grab is taken again, unless the buttons were
+// let go in between, when the release went elsewhere.
+void Regrab() {
+    if (!g_captured) return;
+    Display* display = g_captured->display;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned buttons = 0;
+    XQueryPointer(display, g_captured->xid, &root, &child, &rootX, &rootY, &x, &y, &buttons);
+    if (!(buttons & (Button1Mask | Button2Mask | Button3Mask)) || !Grab(*g_captured)) LoseCapture();
 }
 
 void CheckFocus() {
@@ -436,6 +465,8 @@ bool Translate(const SDL_Event& event, Message& message) {
     case SDL_WINDOWEVENT: {
         Window* window = FindWindow(event.window.windowID);
         if (!window) return false;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            Regrab();
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
             // The server lost what the window showed: the next paint draws it again.
             window->invalid = true;
@@ -545,6 +576,7 @@ Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int
     window->height = height;
     window->blended = WindowDepth(window->display, window->xid) == 32;
     SetInputHint(*window, windowClass.takesFocus);
+    SetFocusProtocols(*window, windowClass.takesFocus);
     SetClassName(*window, windowClass.name);
     SetZeroUserTime(*window);
     SetShadowHints(*window);
@@ -695,11 +727,7 @@ void SetCursorPosition(Point position) { SDL_WarpMouseGlobal(position.x, positio
 void CaptureMouse(Window& window) {
     if (g_captured == &window) return;
     LoseCapture();
-    g_captureSerial = NextRequest(window.display);
-    const unsigned events = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
-    // Not owner events: the release comes to this window even over our other popup.
-    if (XGrabPointer(window.display, window.xid, False, events, GrabModeAsync, GrabModeAsync, None, None,
-                     CurrentTime) == GrabSuccess) {
+    if (Grab(window)) {
         g_captured = &window;
         return;
     }
