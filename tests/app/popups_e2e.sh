@@ -17,6 +17,11 @@ for _ in $(seq 50); do [ "$(window_field "$panel" Height)" = 256 ] && break; sle
 [ "$(window_field "$device" 'Map State')" = IsUnMapped ] || fail "the device window was mapped"
 [ "$(window_field "$panel" 'Absolute upper-left X'),$(window_field "$panel" 'Absolute upper-left Y')" = "50,50" ] \
   || fail "panel is not at (50, 50)"
+# A window manager that starts later finds both on every workspace.
+for popup in "$panel" "$car"; do
+  xprop -id "$popup" _NET_WM_STATE | grep -q _NET_WM_STATE_STICKY || fail "popup $popup is not sticky"
+  [ "$(xprop -id "$popup" _NET_WM_DESKTOP | awk '{ print $3 }')" = 4294967295 ] || fail "popup $popup is not on every desktop"
+done
 # Num Lock goes on once the models are loaded, the last step before the loop.
 for _ in $(seq 100); do [ "$(numlock_state)" = on ] && break; sleep 0.1; done
 [ "$(numlock_state)" = on ] || fail "Num Lock is not on while the toy runs"
