@@ -1,4 +1,5 @@
-# The two popups, the hidden device window, F11's screenshot, Esc and the Num Lock rule.
+# The two popups, the hidden device window, F11's screenshot and its printed path, Esc and
+# the Num Lock rule.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 prepare_toy
@@ -34,6 +35,8 @@ sleep 0.2
 [ "$(head -c 2 screen.bmp)" = BM ] || fail "screen.bmp is not a bitmap"
 [ "$(od -An -tu2 -j28 -N2 screen.bmp | tr -d ' ')" = 24 ] || fail "screen.bmp is not 24-bit"
 [ "$(od -An -tu4 -j18 -N8 screen.bmp | tr -s ' ')" = " 384 384" ] || fail "screen.bmp is not 384 x 384"
+grep -qxF "Saved the car's picture as $PROGRAM_FOLDER/screen.bmp" "$SCRATCH/stdout" \
+  || fail "F11 did not print the picture's path: $(cat "$SCRATCH/stdout")"
 
 xdotool key --window "$panel" Escape
 wait_for_exit "$TOY" 10 || fail "Esc did not end the toy"
