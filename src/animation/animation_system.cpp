@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_pose.h"
+#include "shared/camera.h"
 
 void FillBoneTable() {
     for (int b = 0; b < BONE_COUNT; ++b) g_anBoneFrame[b] = BONE_TABLE[b].frameNumber;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/maths.h"
+#include "shared/frame_input.h"
 
 namespace models {
 class CModel;
@@ -120,8 +121,9 @@ public:
     std::vector<std::unique_ptr<CAnimation>> m_Animations;
 
     // --- Part motions ------------------------------------------------------------
-    // Once per frame in the idle, flight and review modes.
-    void UpdatePartMotions();
+    // Once per frame in the idle, flight and review modes: dt seconds of motion, and the
+    // double-clicked part picked under the frame's cursor.
+    void UpdatePartMotions(float dt, const FrameInput& input);
     // The reaction to a double click on the part with that named-frame number.
     void ClickPart(int number);
     void ToggleNacelles();
@@ -147,7 +149,7 @@ public:
 private:
     void StepGroupC(float dt);
     void SpinFans(float dt);
-    void PickClickedPart();
+    void PickClickedPart(platform::Point cursor);
 
     // The lifted frames' heights as modelled, put back when group C is in again.
     int m_bLiftRestRecorded = 0;

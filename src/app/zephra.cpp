@@ -8,7 +8,6 @@
 #include "animation/animation_system.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
-#include "app/shell_state.h"
 #include "app/window_procedures.h"
 #include "flight/flight_controller.h"
 #include "flight/idle_car.h"
@@ -19,6 +18,8 @@
 #include "platform/message_box.h"
 #include "platform/numlock.h"
 #include "platform/window.h"
+#include "shared/camera.h"
+#include "shared/shell_state.h"
 #include "sound/sound_effects.h"
 
 namespace {
@@ -64,20 +65,19 @@ void RunMessageLoop() {
 }
 
 // Loads a model into the slot, replacing what it held; a failed model is dropped.
-bool LoadModel(models::CModel*& slot, const char* fileName) {
-    DestroyModel(slot);
-    slot = new models::CModel();
+bool LoadModel(std::unique_ptr<models::CModel>& slot, const char* fileName) {
+    slot = std::make_unique<models::CModel>();
     if (Succeeded(slot->Load(fileName))) return true;
-    DestroyModel(slot);
+    slot.reset();
     return false;
 }
 
 int Shutdown() {
     if (g_bSwitchedNumLockOn) platform::PressNumLock();
-    DestroyModel(g_pCarModel);
-    DestroyModel(g_pPathModel);
-    DestroyModel(g_pLogoModel);
-    DestroyModel(g_pHorizonModel);
+    g_pCarModel.reset();
+    g_pPathModel.reset();
+    g_pLogoModel.reset();
+    g_pHorizonModel.reset();
     g_pSoundEffects.reset();
     g_pAnimationSystem.reset();
     g_pFlightController.reset();

@@ -1,0 +1,3 @@
+#include "shared/settings.h"
+
+void ResetSettings() { g_nVolume = 50; }
