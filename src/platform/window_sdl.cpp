@@ -44,7 +44,7 @@ struct Window {
     bool invalid = false;
     int alpha = -1;
     bool blended = false;  // a 32-bit visual whose alpha the compositing manager applies
-    bool unshaped = false;  // blended: the empty start-up shape has been lifted
+    bool unshaped = false;  // blended: the shape has been lifted for the compositor
     std::vector<uint32_t> picture;  // the last picture shown, to skip unchanged repaints
     std::vector<uint8_t> mask;
     std::vector<uint32_t> premultiplied;
@@ -75,6 +75,12 @@ struct CompositorQuery {
     bool running = false;
     VisualID argbVisual = 0;
 };
+
+// A compositing manager can end while the toy runs (or restart, as when its settings
+// change). Until one owns the screen again, 32-bit popups are shaped as the others are,
+// since the server would show their see-through pixels black.
+bool g_bCompositorGone = false;
+uint64_t g_nextCompositorCheck = 0;
 
 Window* FindWindow(uint32_t sdlWindowId) {
     SDL_Window* sdl = SDL_GetWindowFromID(sdlWindowId);
@@ -227,6 +233,35 @@ void PremultiplyOverWhite(const uint32_t* pixels, int width, int height, int pit
             }
             to[x] = result;
         }
+    }
+}
+
+bool Composited(const Window& window) { return window.blended && !g_bCompositorGone; }
+
+std::string CompositorSelection(Display* display) {
+    char name[32];
+    std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", DefaultScreen(display));
+    return name;
+}
+
+// Once a second at most: asking who owns the selection is a round trip to the server.
+void WatchCompositor() {
+    const uint64_t now = SDL_GetTicks64();
+    if (now < g_nextCompositorCheck) return;
+    g_nextCompositorCheck = now + 1000;
+    Display* display = nullptr;
+    for (auto& window : g_windows)
+        if (window->blended) display = window->display;
+    if (!display) return;
+    static const Atom selection = GetAtom(display, CompositorSelection(display).c_str());
+    const bool gone = XGetSelectionOwner(display, selection) == None;
+    if (gone == g_bCompositorGone) return;
+    g_bCompositorGone = gone;
+    for (auto& window : g_windows) {
+        if (!window->blended) continue;
+        window->picture.clear();  // shown again the other way at the next paint
+        window->unshaped = false;
+        window->invalid = true;
     }
 }
 
@@ -521,10 +556,8 @@ const CompositorQuery& QueryCompositor() {
         CompositorQuery result;
         Display* display = XOpenDisplay(nullptr);
         if (!display) return result;
-        char name[32];
-        std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", DefaultScreen(display));
         XVisualInfo visual{};
-        if (XGetSelectionOwner(display, GetAtom(display, name)) != None &&
+        if (XGetSelectionOwner(display, GetAtom(display, CompositorSelection(display).c_str())) != None &&
             XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &visual)) {
             result.running = true;
             result.argbVisual = visual.visualid;
@@ -626,14 +659,14 @@ void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, 
         BuildShapeMask(window, pixels, width, height, pitchBytes);
         if (SDL_Surface* surface = SDL_GetWindowSurface(window.sdl)) {
             const int w = std::min(width, surface->w), h = std::min(height, surface->h);
-            if (window.blended)
+            if (Composited(window))
                 ShowBlended(window, *surface, pixels, w, h, pitchBytes);
             else
                 ShowShaped(window, *surface, pixels, w, h, pitchBytes);
             SDL_UpdateWindowSurface(window.sdl);
         }
-        if (window.blended && !window.unshaped) {
-            // The first picture is in place: lift the empty shape the window was created with.
+        if (Composited(window) && !window.unshaped) {
+            // The picture is in place: lift the shape the window was created or last shown with.
             XShapeCombineMask(window.display, window.xid, ShapeBounding, 0, 0, None, ShapeSet);
             window.unshaped = true;
         }
@@ -672,6 +705,7 @@ bool PeekMessage(Message& message) {
         if (NextPending(message)) return true;
     }
     CheckFocus();
+    WatchCompositor();
     if (NextPending(message) || NextTimer(message) || NextPaint(message)) return true;
     for (auto& window : g_windows)
         if (window->moved) {

@@ -1,6 +1,7 @@
 # The popups on a bare server and under two compositing managers whose shadows are on.
 # Bare: 24-bit shaped popups, every pixel either the desktop or solid. Composited: 32-bit
-# popups whose car edges are blended with the desktop, with no shadow or box around them.
+# popups whose car edges are blended with the desktop, with no shadow or box around them,
+# and that take shapes when the compositing manager ends.
 # A blended pixel is one that changes with the desktop behind it without being desktop:
 # the toy is shot over a green and then over a magenta desktop.
 set -euo pipefail
@@ -27,6 +28,18 @@ blended_pixels() {
   compare -metric AE -highlight-color white -lowlight-color black "$1" "$2" "$SCRATCH/changed.png" 2>/dev/null || true
   convert "$SCRATCH/not-green.png" "$SCRATCH/not-magenta.png" "$SCRATCH/changed.png" -evaluate-sequence min \
     -format '%[fx:round(mean * w * h)]' info:
+}
+
+# nothing_around MANAGER IMAGE X Y: around the car, 80 pixels from the edge of IMAGE (the
+# car popup at X, Y with a margin of 32 pixels, where shadows would fall) inwards, only the
+# desktop shows (and the panel, where it reaches into the margin).
+nothing_around() {
+  local x=$3 y=$4
+  [ "$(count_of "$2" "$GREEN")" -lt 195000 ] || fail "$1: the car popup shows nothing"
+  convert "$2" -fill "$GREEN" -draw "rectangle 80,80 367,367" \
+    -draw "rectangle $((50 - x + 32)),$((50 - y + 32)) $((433 - x + 32)),$((305 - y + 32))" "$SCRATCH/ring.png"
+  [ "$(count_of "$SCRATCH/ring.png" "$GREEN")" = $((448 * 448)) ] \
+    || fail "$1: a shadow or box shows around the car ($((448 * 448 - $(count_of "$SCRATCH/ring.png" "$GREEN"))) pixels)"
 }
 
 check_popups() {
@@ -58,13 +71,7 @@ check_popups() {
   xdotool windowmap --sync "$green_window"
 
   [ "$(count_of "$SCRATCH/panel.png" "$GREEN")" -lt 90000 ] || fail "$manager: the panel shows nothing"
-  [ "$(count_of "$SCRATCH/over-green.png" "$GREEN")" -lt 195000 ] || fail "$manager: the car popup shows nothing"
-  # Around the car, 80 pixels from the margin's edge inwards, only the desktop shows (and
-  # the panel, where it reaches into the margin).
-  convert "$SCRATCH/over-green.png" -fill "$GREEN" -draw "rectangle 80,80 367,367" \
-    -draw "rectangle $((50 - x + 32)),$((50 - y + 32)) $((433 - x + 32)),$((305 - y + 32))" "$SCRATCH/ring.png"
-  [ "$(count_of "$SCRATCH/ring.png" "$GREEN")" = $((448 * 448)) ] \
-    || fail "$manager: a shadow or box shows around the car ($((448 * 448 - $(count_of "$SCRATCH/ring.png" "$GREEN"))) pixels)"
+  nothing_around "$manager" "$SCRATCH/over-green.png" "$x" "$y"
   blended=$(blended_pixels "$SCRATCH/over-green.png" "$SCRATCH/over-magenta.png")
   if [ "$depth" = 32 ]; then
     [ "$blended" -gt 300 ] || fail "$manager: the car's edges are not blended with the desktop ($blended pixels)"
@@ -84,8 +91,20 @@ picom --config /dev/null --backend xrender --shadow >/dev/null 2>&1 &
 compositor=$!
 wait_for_window picom >/dev/null || fail "picom did not start"
 check_popups picom 32
+
+# The compositing manager ends under a running toy: its 32-bit popups take shapes.
+start_toy
+car=$(wait_for_window Tarsel) || fail "no car popup under picom"
+for _ in $(seq 100); do [ "$(window_field "$car" 'Absolute upper-left X')" != -192 ] && break; sleep 0.1; done
+sleep 1.5
 kill "$compositor"
 wait "$compositor" 2>/dev/null || true
+sleep 2
+x=$(window_field "$car" 'Absolute upper-left X') y=$(window_field "$car" 'Absolute upper-left Y')
+import -window root -crop "448x448+$((x - 32))+$((y - 32))" +repage "$SCRATCH/after-picom.png"
+nothing_around "after picom" "$SCRATCH/after-picom.png" "$x" "$y"
+xdotool key --window "$(wait_for_window Kivo)" Escape
+wait_for_exit "$TOY" 10 || fail "Esc did not end the toy after picom"
 
 xcompmgr -c >/dev/null 2>&1 &
 compositor=$!
