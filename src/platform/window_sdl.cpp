@@ -539,6 +539,13 @@ bool NextPaint(Message& message) {
     return false;
 }
 
+bool NextPending(Message& message) {
+    if (g_pending.empty()) return false;
+    message = g_pending.front();
+    g_pending.pop_front();
+    return true;
+}
+
 // Reads SDL's queue, asking the X server for news at most once a millisecond: every ask
 // is a round of system calls, and the loop asks several times a frame.
 bool NextEvent(SDL_Event& event) {
@@ -684,17 +691,6 @@ void SetWindowTimer(Window& window, unsigned id, unsigned milliseconds) {
 void KillWindowTimer(Window& window, unsigned id) {
     std::erase_if(window.timers, [id](const Window::Timer& timer) { return timer.id == id; });
 }
-
-namespace {
-
-bool NextPending(Message& message) {
-    if (g_pending.empty()) return false;
-    message = g_pending.front();
-    g_pending.pop_front();
-    return true;
-}
-
-}  // namespace
 
 bool PeekMessage(Message& message) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
