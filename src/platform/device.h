@@ -2,7 +2,8 @@
 // objects, system-memory surfaces, clears and read-back, and the fixed pipeline's state
 // (transforms, render states, texture stage and sampler states, lights) that drawing reads.
 //
-// Pictures are 32-bit x8r8g8b8 pixels with the top row first, as the popups show them.
+// Pictures are 32-bit a8r8g8b8 pixels with the top row first, as the popups show them;
+// a render target's alpha is how much of each pixel the drawing covered.
 #pragma once
 
 #include <array>

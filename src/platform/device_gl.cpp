@@ -138,7 +138,8 @@ Result Device::CreateRenderToSurface(int width, int height, Format format, bool 
     made->m_depth = depthStencil;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    made->m_samples = samples > 1 ? std::min(samples, int(maxSamples)) : 0;
+    made->m_samples = std::min(samples, int(maxSamples));
+    if (made->m_samples < 2) made->m_samples = 0;
     glGenFramebuffers(1, &made->m_framebuffer);
     // Scenes draw into the multisampled framebuffer when there is one, else straight into
     // the surface's; the depth buffer belongs to the one drawn into.
