@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
+#include "shared/settings.h"
 #include "shared/shell_state.h"
 #include "sound/sound_effects.h"
 
@@ -160,8 +161,7 @@ void FrameStep() {
 void UpdateFrame(float dt, const FrameInput& input) {
     if (!g_pCarModel) return;
     UpdateHeading();
-    // The panel's sound button does not exist yet: it reads as unchecked.
-    if (g_pSoundEffects) g_pSoundEffects->Update(dt, false);
+    if (g_pSoundEffects) g_pSoundEffects->Update(dt, g_bSoundButtonChecked != 0);
     switch (g_nAppMode) {
     case MODE_IDLE:
         FadeIn();
@@ -180,6 +180,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
         break;
     case MODE_EDIT:
         DragPanel(input);
+        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePreview(dt);
         UpdateCarAndCamera(dt, input);
         break;
     case MODE_REVIEW:

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/process.h"
+
 namespace platform {
 namespace {
 
@@ -35,6 +37,9 @@ bool StartVideo() {
     // SDL would grab the pointer for the window that has the keyboard, which is never the
     // car's popup, and let go of our own grab at every release: the popups grab it themselves.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // Our own handlers also close a message box on screen and cover SIGHUP.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    CatchQuitSignals();
     if (!InitWithRetries()) return false;
     // The raw X events tell which window a key was meant for.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

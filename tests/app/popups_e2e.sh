@@ -24,8 +24,7 @@ for popup in "$panel" "$car"; do
   [ "$(xprop -id "$popup" _NET_WM_DESKTOP | awk '{ print $3 }')" = 4294967295 ] || fail "popup $popup is not on every desktop"
 done
 # Num Lock goes on once the models are loaded, the last step before the loop.
-for _ in $(seq 100); do [ "$(numlock_state)" = on ] && break; sleep 0.1; done
-[ "$(numlock_state)" = on ] || fail "Num Lock is not on while the toy runs"
+wait_for_numlock on || fail "Num Lock is not on while the toy runs"
 
 xdotool key --window "$panel" F11
 for _ in $(seq 50); do [ -f screen.bmp ] && break; sleep 0.1; done
