@@ -77,15 +77,21 @@ Vector3 CanopyPosition(float u, float v) {
 
 const Vector3 CANOPY_INSIDE{0, 0.6f, CANOPY_Z};
 
-enum class CanopyPart { FRAME, WINDSCREEN, DOOR_L, GLASS_L, DOOR_R, GLASS_R, QUARTER_L, QUARTER_R };
+enum class CanopyPart { FRAME, WINDSCREEN, DOOR_L, GLASS_L, DOOR_R, GLASS_R, REAR_WINDOW_L, REAR_WINDOW_R };
+
+// Each door is a whole flank of the canopy, from the windscreen pillar round to the tail,
+// with its side window and a quarter light behind it, so that the doors are a good part
+// of what is seen from behind, where the parked car is first seen. The narrow roof strip
+// between the hinges carries the split rear window.
+constexpr float DOOR_HINGE_L = 0.45f, DOOR_HINGE_R = 0.55f;
 
 CanopyPart ClassifyCanopy(float u, float t) {
-    const bool glassRows = t > -0.34f && t < 0.27f;
+    const bool glassRows = (t > -0.34f && t < 0.27f) || (t > -0.80f && t < -0.48f);
     if (t > 0.40f && t < 0.93f && u > 0.10f && u < 0.90f) return CanopyPart::WINDSCREEN;
-    if (t > -0.40f && t < 0.32f && u < 0.40f) return glassRows && u > 0.10f && u < 0.37f ? CanopyPart::GLASS_L : CanopyPart::DOOR_L;
-    if (t > -0.40f && t < 0.32f && u > 0.60f) return glassRows && u > 0.63f && u < 0.90f ? CanopyPart::GLASS_R : CanopyPart::DOOR_R;
-    if (t > -0.86f && t < -0.48f && u > 0.10f && u < 0.37f) return CanopyPart::QUARTER_L;
-    if (t > -0.86f && t < -0.48f && u > 0.63f && u < 0.90f) return CanopyPart::QUARTER_R;
+    if (t < 0.32f && u < DOOR_HINGE_L) return glassRows && u > 0.10f && u < 0.42f ? CanopyPart::GLASS_L : CanopyPart::DOOR_L;
+    if (t < 0.32f && u > DOOR_HINGE_R) return glassRows && u > 0.58f && u < 0.90f ? CanopyPart::GLASS_R : CanopyPart::DOOR_R;
+    if (t > -0.86f && t < -0.48f && u > 0.46f && u < 0.50f) return CanopyPart::REAR_WINDOW_L;
+    if (t > -0.86f && t < -0.48f && u > 0.50f && u < 0.54f) return CanopyPart::REAR_WINDOW_R;
     return CanopyPart::FRAME;
 }
 
@@ -101,15 +107,16 @@ int CanopySteps(float span, float cellsPerUnit, int least) {
 // inside (so that an open door shows a finished interior), or both. The skin's steps
 // depend only on a cell's span, so neighbouring cells meet without cracks.
 void AddCanopyPart(Mesh& mesh, CanopyPart part, const Material& outer, bool skin, bool lined) {
-    static const float U[] = {0, 0.10f, 0.37f, 0.40f, 0.60f, 0.63f, 0.90f, 1};
-    static const float T[] = {-1, -0.86f, -0.48f, -0.40f, -0.34f, 0.27f, 0.32f, 0.40f, 0.93f, 1};
-    for (int i = 0; i + 1 < 8; ++i) {
-        for (int j = 0; j + 1 < 10; ++j) {
+    static const float U[] = {0, 0.10f, 0.42f, 0.45f, 0.46f, 0.50f, 0.54f, 0.55f, 0.58f, 0.90f, 1};
+    static const float T[] = {-1, -0.86f, -0.80f, -0.48f, -0.40f, -0.34f, 0.27f, 0.32f, 0.40f, 0.93f, 1};
+    constexpr int NU = int(std::size(U)), NT = int(std::size(T));
+    for (int i = 0; i + 1 < NU; ++i) {
+        for (int j = 0; j + 1 < NT; ++j) {
             const float u0 = U[i], u1 = U[i + 1], v0 = 0.5f * (T[j] + 1), v1 = 0.5f * (T[j + 1] + 1);
             if (ClassifyCanopy(0.5f * (u0 + u1), 0.5f * (T[j] + T[j + 1])) != part) continue;
             // The canopy closes fast at its ends, so the end rows keep a step inside.
             const int nu = CanopySteps(u1 - u0, CANOPY_SKIN_CELLS, 1);
-            const int nv = CanopySteps(v1 - v0, CANOPY_SKIN_CELLS, j == 0 || j + 2 == 10 ? 2 : 1);
+            const int nv = CanopySteps(v1 - v0, CANOPY_SKIN_CELLS, j == 0 || j + 2 == NT ? 2 : 1);
             auto at = [=](float a, float b) { return Vector2{u0 + (u1 - u0) * a, v0 + (v1 - v0) * b}; };
             if (skin) {
                 AddSurface(mesh, outer, nu, nv, [&](float a, float b) {
@@ -140,7 +147,8 @@ Mesh BodyMesh() {
         const float v = HullRow(w);
         return SurfacePoint{HullPosition(u, v), {u, v}, SurfaceNormal(HullPosition, u, v)};
     }, {0, -1.3f, HULL_MID_Z});
-    AddCanopyPart(m, CanopyPart::FRAME, looks::CREAM, true, true);
+    // The canopy's fixed frame in the body's teal, so that the cream doors read as doors.
+    AddCanopyPart(m, CanopyPart::FRAME, looks::TEAL, true, true);
 
     // Chrome belt line along both sides, over the seam of the two paint tones.
     for (float u : {0.27f, 0.73f}) {
@@ -496,7 +504,7 @@ Frame BuildCar() {
     // Doors are the canopy's halves, hinged along the roof; both are turned half
     // round so that the left one opens up and out under a positive roll and the
     // right one under a negative roll.
-    const Vector3 hingeL = CanopyPosition(0.40f, 0.5f), hingeR = CanopyPosition(0.60f, 0.5f);
+    const Vector3 hingeL = CanopyPosition(DOOR_HINGE_L, 0.5f), hingeR = CanopyPosition(DOOR_HINGE_R, 0.5f);
     // The door frames carry their inner panels, so that each door has a mesh of its
     // own to be picked by (the right door's first child is its window's frame).
     Frame& doorL = scene.Add("ZEP_LEFT_DOOR", Placement(hingeL, PI));
@@ -527,10 +535,11 @@ Frame BuildCar() {
 
     Frame& front = body.Add("WINDOW_FRONT");
     front.Add("").mesh = CanopyMesh(CanopyPart::WINDSCREEN, looks::GLASS);
+    // The rear window, split down the roof strip.
     Frame& quarterL = body.Add("WINDOW_LB");
-    quarterL.Add("").mesh = CanopyMesh(CanopyPart::QUARTER_L, looks::GLASS);
+    quarterL.Add("").mesh = CanopyMesh(CanopyPart::REAR_WINDOW_L, looks::GLASS);
     Frame& quarterR = body.Add("WINDOW_RB");
-    quarterR.Add("").mesh = CanopyMesh(CanopyPart::QUARTER_R, looks::GLASS);
+    quarterR.Add("").mesh = CanopyMesh(CanopyPart::REAR_WINDOW_R, looks::GLASS);
 
     CheckNumbers(root);
     return root;
