@@ -236,6 +236,9 @@ constexpr float NACELLE_X = 6.45f;
 constexpr float NACELLE_SCALE = 1.3f;
 // Steps round the nacelle's duct, its largest round outline.
 constexpr int NACELLE_SEGMENTS = 14;
+// The fan's height in the duct, in the duct's units, and its blade count.
+constexpr float FAN_HEIGHT = 0.04f;
+constexpr int FAN_BLADES = 7;
 
 // The corner's pieces by name, in the car's space at rest.
 std::map<std::string, Mesh> CornerPieces(const Corner& c, Vector3 root, bool& fanAxisZ) {
@@ -266,47 +269,62 @@ std::map<std::string, Mesh> CornerPieces(const Corner& c, Vector3 root, bool& fa
     AddBlob(p["PYLON"], looks::TEAL, {tipX, y, c.z - 0.33f}, {0.5f, 0.24f, 0.75f}, 2.4f, 10, 5);
     std::map<std::string, Mesh> unit;
 
-    AddRing(unit["COWL"], looks::TEAL, hub, up, 1.0f, 0.17f, 0.5f, NACELLE_SEGMENTS, 6);
+    // An open duct: a deep exhaust band below and a shallow band under the intake lip,
+    // joined by six struts, so that the fan turning between them is seen from the side,
+    // where the parked car and the car in flight are looked at.
+    AddRing(unit["COWL"], looks::TEAL, hub + up * -0.36f, up, 1.0f, 0.17f, 0.14f, NACELLE_SEGMENTS, 4);
+    AddRing(unit["COWL"], looks::TEAL, hub + up * 0.37f, up, 1.0f, 0.15f, 0.07f, NACELLE_SEGMENTS, 3);
+    for (int k = 0; k < 6; ++k) {
+        const float a = 2 * PI * k / 6 + PI / 6;
+        const Vector3 radial{std::cos(a), 0, std::sin(a)};
+        AddPlank(unit["COWL"], looks::TEAL, 4, 3, [=](float v) {
+            return PlankSection{hub + radial * 1.02f + up * (-0.26f + 0.6f * v), Cross(up, radial), radial, 0.12f, 0.08f};
+        });
+    }
     AddRing(unit["INTAKE_LIP"], looks::CHROME, hub + up * 0.47f, up, 1.0f, 0.2f, 0.07f, NACELLE_SEGMENTS, 4);
-    AddRing(unit["COWL_TRIM"], looks::CHROME, hub, up, 1.17f, 0.035f, 0.07f, NACELLE_SEGMENTS, 4);
-    AddStud(unit["COWL_GRILLE"], looks::DARK_METAL, hub + Vector3{0, 0, -1.18f}, {0, 0, -1}, 0.25f, 0.05f, 4, 8, 3);
-    AddStud(unit["NAV_LIGHT"], s > 0 ? looks::NAV_GREEN : looks::NAV_RED, hub + Vector3{s * 1.18f, 0.05f, 0},
-            {s, 0, 0}, 0.14f, 0.07f, 2.4f, 6, 3);
+    AddRing(unit["COWL_TRIM"], looks::CHROME, hub + up * -0.22f, up, 1.17f, 0.035f, 0.05f, NACELLE_SEGMENTS, 3);
+    AddStud(unit["COWL_GRILLE"], looks::DARK_METAL, hub + Vector3{0, -0.36f, -1.18f}, {0, 0, -1}, 0.2f, 0.05f, 4, 8, 3);
+    AddStud(unit["NAV_LIGHT"], s > 0 ? looks::NAV_GREEN : looks::NAV_RED, hub + Vector3{s * 1.18f, -0.36f, 0},
+            {s, 0, 0}, 0.12f, 0.07f, 2.4f, 6, 3);
+    // The fan's bearing sits low in the exhaust on four stators; the hub rises from it.
     AddLathe(unit["FAN_DUCT"], looks::DARK_METAL, hub, up,
-             {{0, -0.44f}, {0.86f, -0.44f}, {0.86f, -0.36f}, {0.3f, -0.36f}, {0.28f, -0.3f}, {0, -0.3f}}, NACELLE_SEGMENTS, hub);
+             {{0, -0.46f}, {0.32f, -0.46f}, {0.32f, -0.34f}, {0, -0.34f}}, 8, hub + up * -0.4f);
     AddLathe(unit["HUB"], looks::DARK_METAL, hub, up,
-             {{0, -0.36f}, {0.27f, -0.36f}, {0.27f, -0.05f}, {0, -0.05f}}, 8, hub + up * -0.2f);
+             {{0, -0.36f}, {0.2f, -0.36f}, {0.2f, FAN_HEIGHT - 0.05f}, {0, FAN_HEIGHT - 0.05f}}, 8, hub + up * -0.2f);
     for (int k = 0; k < 4; ++k) {
         const float a = PI * 0.5f * k + PI * 0.25f;
         Vector3 dir{std::cos(a), 0, std::sin(a)};
         AddPlank(unit["STATOR"], looks::DARK_METAL, 4, 3, [=](float v) {
-            return PlankSection{hub + dir * (0.25f + 0.6f * v) + up * -0.25f, up, Cross(up, dir), 0.14f, 0.04f};
+            return PlankSection{hub + dir * (0.28f + 0.6f * v) + up * -0.4f, up, Cross(up, dir), 0.1f, 0.04f};
         });
     }
     for (int k = 0; k < 3; ++k) {
         const float dz = 0.5f * (k - 1);
         const float half = std::sqrt(1.0f - dz * dz) * 0.95f;
         AddPlank(unit[k == 0 ? "VANE_1" : k == 1 ? "VANE_2" : "VANE_3"], looks::DARK_METAL, 4, 3, [=](float v) {
-            return PlankSection{hub + Vector3{-half + 2 * half * v, -0.56f, dz}, {0, 0.8f, -0.6f}, {0, 0.6f, 0.8f}, 0.22f,
+            return PlankSection{hub + Vector3{-half + 2 * half * v, -0.56f, dz}, {0, 0.8f, -0.6f}, {0, 0.6f, 0.8f}, 0.16f,
                                 0.04f};
         });
     }
-    // Seven twisted blades just below the lip; the fan spins about the duct's axis.
-    for (int k = 0; k < 7; ++k) {
-        const float a0 = 2 * PI * k / 7;
+    // Seven broad, steeply pitched blades in the open band; the fan spins about the duct's
+    // axis. The engine turns it 3.8 rad a frame, which steps the seven-fold pattern on by
+    // 0.21 rad, a quarter of a blade's spacing, in the direction of the spin: seen frame
+    // by frame the blades visibly turn forwards rather than flicker.
+    for (int k = 0; k < FAN_BLADES; ++k) {
+        const float a0 = 2 * PI * k / FAN_BLADES;
         AddPlank(unit["FAN"], looks::FAN, 4, 3, [=](float v) {
-            const float r = 0.26f + 0.56f * v;
+            const float r = 0.22f + 0.62f * v;
             Vector3 radial{std::cos(a0), 0, std::sin(a0)};
             Vector3 tangent{-std::sin(a0), 0, std::cos(a0)};
-            const float pitch = 0.55f - 0.3f * v;
+            const float pitch = 0.8f - 0.3f * v;
             Vector3 chord = tangent * std::cos(pitch) + up * std::sin(pitch);
             Vector3 thick = Cross(chord, radial);
-            return PlankSection{hub + radial * r + up * -0.12f, chord, thick, 0.34f - 0.08f * v, 0.035f};
+            return PlankSection{hub + radial * r + up * FAN_HEIGHT, chord, thick, 0.42f - 0.1f * v, 0.04f};
         });
     }
-    AddRing(unit["BLADE_RING"], looks::CHROME, hub + up * -0.12f, up, 0.81f, 0.02f, 0.06f, NACELLE_SEGMENTS, 3);
-    AddLathe(unit["SPINNER"], looks::CHROME, hub, up,
-             {{0, -0.06f}, {0.2f, -0.06f}, {0.2f, 0.02f}, {0.14f, 0.12f}, {0, 0.16f}}, 8, hub);
+    AddRing(unit["BLADE_RING"], looks::CHROME, hub + up * FAN_HEIGHT, up, 0.85f, 0.02f, 0.05f, NACELLE_SEGMENTS, 3);
+    AddLathe(unit["SPINNER"], looks::CHROME, hub + up * FAN_HEIGHT, up,
+             {{0, -0.06f}, {0.2f, -0.06f}, {0.2f, 0.02f}, {0.14f, 0.12f}, {0, 0.16f}}, 8, hub + up * FAN_HEIGHT);
     const Matrix place = MatrixScaling(NACELLE_SCALE, NACELLE_SCALE, NACELLE_SCALE) * MatrixTranslation(at.x, at.y, at.z);
     for (auto& [name, mesh] : unit) p[name] = Transformed(mesh, place);
     fanAxisZ = c.prefix == "LB_" || c.prefix == "RB_";
@@ -322,7 +340,7 @@ void BuildCorner(Frame& chassis, const Corner& c) {
     bool fanAxisZ = false;
     std::map<std::string, Mesh> pieces = CornerPieces(c, root, fanAxisZ);
     const Vector3 hub{c.side * NACELLE_X, root.y, c.z - 0.35f};
-    const Vector3 fanHub = hub + Vector3{0, -0.12f * NACELLE_SCALE, 0};
+    const Vector3 fanHub = hub + Vector3{0, FAN_HEIGHT * NACELLE_SCALE, 0};
     const std::string& P = c.prefix;
     std::map<std::string, Frame*> frames;
 
