@@ -6,8 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "flight/flight_state.h"
-#include "flight/overlay.h"
+#include "shared/camera.h"
 
 namespace models {
 
@@ -166,10 +165,6 @@ int PickAt(CModel& model, platform::Point cursor, Vector3* pDirection, float* pD
     constexpr float TOUCHING = 0.01f;
     if (others.occluderDistance < nearest - TOUCHING) return NO_FRAME_HIT;
     return result;
-}
-
-int Pick(CModel& model, Vector3* pDirection, float* pDistance) {
-    return PickAt(model, platform::GetCursorPosition(), pDirection, pDistance);
 }
 
 }  // namespace models

@@ -44,7 +44,5 @@ platform::Vector3 CursorRayDirection(platform::Point cursor);
 // candidate (the hull) in front of the nearest hit hides it, so parts answer only where
 // they can be seen.
 int PickAt(CModel& model, platform::Point cursor, platform::Vector3* pDirection, float* pDistance);
-// PickAt with the cursor's current position.
-int Pick(CModel& model, platform::Vector3* pDirection, float* pDistance);
 
 }  // namespace models

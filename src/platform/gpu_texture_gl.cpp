@@ -1,11 +1,11 @@
 #include "platform/gpu_texture.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <tuple>
 
+#include "platform/device.h"
 #include "platform/resource_cache.h"
 
 namespace platform {
@@ -67,7 +67,7 @@ void SetSampling(GLenum target, int givenLevels, int fullLevels) {
 
 GpuTexture::~GpuTexture() {
     // Objects that outlive the context went with it.
-    if (m_handle && SDL_GL_GetCurrentContext()) glDeleteTextures(1, &m_handle);
+    if (m_handle && HasContext()) glDeleteTextures(1, &m_handle);
 }
 
 std::shared_ptr<GpuTexture> CreateTexture(const MipChain& levels) {

@@ -4,17 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <vector>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "flight/flight_state.h"
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_pose.h"
+#include "shared/camera.h"
 #include "test_support.h"
 
 namespace {
@@ -34,10 +33,7 @@ void ExpectNear(const Matrix& actual, const Matrix& expected) {
 
 // The eye at z -100 looking along +z at the origin: the screen's centre ray is the z axis.
 void StraightView() {
-    SetScreenMetrics(1024, 768);
-    g_vEye = {0, 0, -100};
-    g_fNearPlane = 3.0f;
-    g_mWorld = platform::MatrixIdentity();
+    ResetCamera();
     g_mView = platform::MatrixLookAtLH(g_vEye, {0, 0, 0}, {0, 1, 0});
 }
 
@@ -149,8 +145,9 @@ bool IsWithin(const ModelFrame* part, const ModelFrame* frame) {
 TEST_F(CarPose, DoorsAndTheRearBayAnswerWhereTheyAreSeen) {
     SetScreenMetrics(1024, 768);
     AimCamera();
-    g_pCarModel = s_car;
-    UpdateCarAndCamera();
+    g_pCarModel.reset(s_car);  // lent for the first frame's placement, taken back below
+    UpdateCarAndCamera(0.0f, FrameInput{});
+    g_pCarModel.release();
     const struct {
         int door, shell;
     } doors[] = {{3, 101}, {4, 100}};
@@ -196,7 +193,6 @@ TEST_F(CarPose, DoorsAndTheRearBayAnswerWhereTheyAreSeen) {
     }
     models::SetFrameRotation(*s_car, 3, 0, 0, 0);
     models::SetFrameRotation(*s_car, 4, 0, 0, 0);
-    g_pCarModel = nullptr;
     s_car->m_pRoot->TransformationMatrix = s_car->m_pRoot->RestMatrix;
 }
 

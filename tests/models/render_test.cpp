@@ -7,9 +7,9 @@
 #include <set>
 
 #include "animation/animation_system.h"
-#include "app/shell_state.h"
 #include "drawing_support.h"
-#include "flight/flight_state.h"
+#include "shared/car_state.h"
+#include "shared/frame_input.h"
 
 namespace models::testing {
 namespace {
@@ -193,14 +193,13 @@ TEST_P(CarRenderTest, FansVisiblyTurnFromFrameToFrameWithTheEngineOn) {
     g_bUseEffects = GetParam() ? 1 : 0;
     g_nNextModelIndex = 0;
     g_nNamedFrameCount = 0;
-    CModel car;
+    g_pCarModel = std::make_unique<CModel>();
+    CModel& car = *g_pCarModel;
     ASSERT_EQ(car.Load(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets/zephra_6.X"), platform::Result::Ok);
     g_mWorld = platform::MatrixIdentity();
     UpdateCombinedMatrices(car.m_pRoot, &g_mWorld);
-    g_pCarModel = &car;
     CAnimationSystem parts;
     g_bEngineOn = 1;
-    g_fElapsed = 1.0f / 60;
     Picture before(*platform::framework::GetDevice()), after(*platform::framework::GetDevice());
     const platform::Matrix projection = platform::MatrixPerspectiveFovLH(2 * std::atan(12.8f / 103), 1, 3, 9999);
     const struct {
@@ -210,7 +209,7 @@ TEST_P(CarRenderTest, FansVisiblyTurnFromFrameToFrameWithTheEngineOn) {
     for (const auto& view : views) {
         const platform::Matrix look = platform::MatrixLookAtLH(view.eye, {0, 0, 0}, {0, 1, 0});
         before.Take(car, look, projection);
-        parts.UpdatePartMotions();
+        parts.UpdatePartMotions(1.0f / 60, FrameInput{});
         after.Take(car, look, projection);
         int changed = 0;
         for (int y = 0; y < PICTURE_SIZE; ++y)
@@ -221,7 +220,7 @@ TEST_P(CarRenderTest, FansVisiblyTurnFromFrameToFrameWithTheEngineOn) {
         EXPECT_GT(changed, 40) << view.what;
     }
     g_bEngineOn = 0;
-    g_pCarModel = nullptr;
+    g_pCarModel.reset();
     g_bUseEffects = 1;
 }
 
