@@ -41,10 +41,6 @@ std::optional<float> WorldHitDistance(const ModelFrame& frame, const Mesh& mesh,
     return platform::Length(point - origin);
 }
 
-bool IsDeferred(const CModel& model, const ModelFrame& frame) {
-    return std::find(model.m_apDeferred.begin(), model.m_apDeferred.end(), &frame) != model.m_apDeferred.end();
-}
-
 // Visits every frame with the candidate it belongs to: the nearest candidate among the
 // frame and its ancestors, or NO_FRAME_HIT.
 template <class Visit>
@@ -73,7 +69,7 @@ OtherHits HitOthers(const CModel& model, Vector3 origin, Vector3 direction) {
     OtherHits hits;
     VisitOwned(model, model.m_pRoot, NO_FRAME_HIT, [&](const ModelFrame& frame, int owner) {
         if (&frame == model.m_pTailLights) return;  // its own mesh is never drawn
-        const bool deferred = IsDeferred(model, frame);
+        const bool deferred = model.IsDeferred(frame);
         if (deferred == (owner == NO_FRAME_HIT)) return;
         for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer) {
             const std::optional<float> distance = WorldHitDistance(frame, c->MeshData, origin, direction);
