@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,15 +28,28 @@ const Mesh* FrameMesh(const ModelFrame& frame) {
     return nullptr;
 }
 
-// Distance from the origin, in world units, to the nearest face of the mesh on the ray.
-std::optional<float> WorldHitDistance(const ModelFrame& frame, const Mesh& mesh, Vector3 origin, Vector3 direction) {
+// The ray in the frame's own space, its direction normalised there, and where it first
+// meets the mesh.
+struct FrameHit {
+    Vector3 origin, direction;
+    float distance;  // in the frame's units
+};
+
+std::optional<FrameHit> HitInFrame(const ModelFrame& frame, const Mesh& mesh, Vector3 origin, Vector3 direction) {
     const std::optional<Matrix> inverse = platform::MatrixInverse(frame.CombinedMatrix);
     if (!inverse) return std::nullopt;
     const Vector3 localOrigin = platform::TransformCoord(origin, *inverse);
     const Vector3 localDirection = platform::Normalize(platform::TransformNormal(direction, *inverse));
     const std::optional<MeshHit> hit = IntersectMesh(mesh, localOrigin, localDirection);
     if (!hit) return std::nullopt;
-    const Vector3 point = platform::TransformCoord(localOrigin + localDirection * hit->distance, frame.CombinedMatrix);
+    return FrameHit{localOrigin, localDirection, hit->distance};
+}
+
+// Distance from the origin, in world units, to the nearest face of the mesh on the ray.
+std::optional<float> WorldHitDistance(const ModelFrame& frame, const Mesh& mesh, Vector3 origin, Vector3 direction) {
+    const std::optional<FrameHit> hit = HitInFrame(frame, mesh, origin, direction);
+    if (!hit) return std::nullopt;
+    const Vector3 point = platform::TransformCoord(hit->origin + hit->direction * hit->distance, frame.CombinedMatrix);
     return platform::Length(point - origin);
 }
 
@@ -106,11 +118,7 @@ bool IntersectFrame(const CModel& model, Vector3 origin, Vector3 direction, int 
     const ModelFrame* placed = frame->pMeshContainer ? frame : frame->pFrameFirstChild;
     const Mesh* mesh = FrameMesh(*frame);
     if (!placed || !mesh) return false;
-    const std::optional<Matrix> inverse = platform::MatrixInverse(placed->CombinedMatrix);
-    if (!inverse) return false;
-    const Vector3 localOrigin = platform::TransformCoord(origin, *inverse);
-    const Vector3 localDirection = platform::Normalize(platform::TransformNormal(direction, *inverse));
-    const std::optional<MeshHit> hit = IntersectMesh(*mesh, localOrigin, localDirection);
+    const std::optional<FrameHit> hit = HitInFrame(*placed, *mesh, origin, direction);
     if (!hit) return false;
     *pDistance = hit->distance;
     return true;
