@@ -286,10 +286,11 @@ std::map<std::string, Mesh> CornerPieces(const Corner& c, Vector3 root, bool& fa
     AddStud(unit["COWL_GRILLE"], looks::DARK_METAL, hub + Vector3{0, -0.36f, -1.18f}, {0, 0, -1}, 0.2f, 0.05f, 4, 8, 3);
     AddStud(unit["NAV_LIGHT"], s > 0 ? looks::NAV_GREEN : looks::NAV_RED, hub + Vector3{s * 1.18f, -0.36f, 0},
             {s, 0, 0}, 0.12f, 0.07f, 2.4f, 6, 3);
-    // The fan's bearing sits low in the exhaust on four stators; the hub rises from it.
+    // The fan's bearing sits low in the exhaust on four stators, and the hub rises from it
+    // to the fan: what a double click on the middle of the fan meets, which spins it.
     AddLathe(unit["FAN_DUCT"], looks::DARK_METAL, hub, up,
              {{0, -0.46f}, {0.32f, -0.46f}, {0.32f, -0.34f}, {0, -0.34f}}, 8, hub + up * -0.4f);
-    AddLathe(unit["HUB"], looks::DARK_METAL, hub, up,
+    AddLathe(unit["FAN_DUCT"], looks::DARK_METAL, hub, up,
              {{0, -0.36f}, {0.2f, -0.36f}, {0.2f, FAN_HEIGHT - 0.05f}, {0, FAN_HEIGHT - 0.05f}}, 8, hub + up * -0.2f);
     for (int k = 0; k < 4; ++k) {
         const float a = PI * 0.5f * k + PI * 0.25f;
@@ -377,7 +378,7 @@ void BuildCorner(Frame& chassis, const Corner& c) {
         add(cowl, "COWL_GRILLE", atHub);
         Frame& fan = add(duct, "FAN", atFan);
         add(fan, "SPINNER", atFan);
-        owner = {{"STATOR", "FAN_DUCT"}, {"HUB", "FAN_DUCT"}, {"BLADE_RING", "FAN"}};
+        owner = {{"STATOR", "FAN_DUCT"}, {"BLADE_RING", "FAN"}};
     } else {
         Frame& nacelle = add(wing, "NACELLE", atHub);
         add(wing, "PYLON", atHub);
@@ -390,13 +391,13 @@ void BuildCorner(Frame& chassis, const Corner& c) {
         add(cowl, "INTAKE_LIP", atHub);
         add(cowl, "COWL_TRIM", atHub);
         add(duct, "STATOR", atHub);
-        if (P != "RB_") add(duct, "HUB", atHub);
+        if (P != "RB_") add(duct, "HUB", atHub);  // its mesh is the duct's, where picking finds it
         add(vane, "VANE_2", atHub);
         add(vane, "VANE_3", atHub);
         add(fan, "SPINNER", atFan);
         if (P == "RF_") add(fan, "BLADE_RING", atFan);
         owner = {{"WING_STRIPE", "WING"}, {"AILERON", "WING"},  {"LANDING_LIGHT", "WING"},
-                 {"COWL_GRILLE", "COWL"}, {"HUB", "FAN_DUCT"}, {"BLADE_RING", "FAN"}};
+                 {"COWL_GRILLE", "COWL"}, {"BLADE_RING", "FAN"}};
     }
     for (auto& [name, mesh] : pieces) {
         auto f = frames.find(name);
