@@ -273,7 +273,8 @@ protected:
     void DeleteSelection();
     void PlaceCaret(int caret);  // also scrolls the text to keep the caret in view
     int CharacterAt(int x) const;
-    float TextX(int index) const;  // left edge of character index, from the text's start
+    // Left edge of every character from the text's start, then its end.
+    std::vector<float> Edges() const;
     void CopyToClipboard() const;
     void PasteFromClipboard();
 

@@ -2,6 +2,8 @@
 // the default elements of every control kind.
 #pragma once
 
+#include <cstdint>
+
 namespace widgets {
 
 class CDialog;
