@@ -3,6 +3,7 @@
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_draw.h"
+#include "widgets/widget_resources.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings, const p
 }
 
 Result OnDeviceReset(platform::Device& device, void*) {
+    if (Result result = g_WidgetResources.OnDeviceReset(device); Failed(result)) return result;
     using platform::RenderState;
     device.SetRenderState(RenderState::Lighting, 1);
     device.SetRenderState(RenderState::Dither, 1);
@@ -78,9 +80,15 @@ Result OnDeviceReset(platform::Device& device, void*) {
     return Result::Ok;
 }
 
-Result OnDeviceCreated(platform::Device& device, void*) { return models::CreateDrawingResources(device); }
+Result OnDeviceCreated(platform::Device& device, void*) {
+    if (Result result = g_WidgetResources.OnDeviceCreated(device); Failed(result)) return result;
+    return models::CreateDrawingResources(device);
+}
+
+void OnDeviceLost(void*) { g_WidgetResources.OnDeviceLost(); }
 
 void OnDeviceDestroyed(void*) {
+    g_WidgetResources.OnDeviceDestroyed();
     DestroyModel(g_pCarModel);
     models::ReleaseDrawingResources();
 }

@@ -7,6 +7,7 @@
 
 #include "platform/maths.h"
 #include "platform/window.h"
+#include "widgets/widget_state.h"  // g_bPanelDrag: the panel follows the cursor
 
 inline int g_nScreenWidth = 1024;
 inline int g_nScreenHeight = 768;
@@ -26,8 +27,6 @@ inline float g_fCarWindowX = 0.0f;
 inline float g_fCarWindowY = 0.0f;
 inline float g_fPanelX = 50.0f;
 inline float g_fPanelY = 50.0f;
-// Set while the left button is held on the panel's background image.
-inline int g_bPanelDrag = 0;
 
 constexpr int CAR_SCALE_LARGER = 774;
 constexpr int CAR_SCALE_SMALLER = 775;
