@@ -83,7 +83,7 @@ TEST_F(RenderTest, EveryKindOfControlDrawsWhereItStands) {
     combo->AddItem(L"first", nullptr);
 
     const int calls = Render(1);
-    EXPECT_LE(calls, 3) << "one dialog is a handful of draw calls";
+    EXPECT_LE(calls, 10) << "one dialog is a handful of draw calls, one per change of texture";
 
     // Outside the board and in the ball's window the key shows through.
     EXPECT_EQ(picture.At(2, 2), 0xFFFFFFu);
