@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_pose.h"
+#include "shared/camera.h"
 
 void FillBoneTable() {
     for (int b = 0; b < BONE_COUNT; ++b) g_anBoneFrame[b] = BONE_TABLE[b].frameNumber;
@@ -94,3 +94,5 @@ void ApplyPose(models::CModel& model, const CPose& pose) {
     }
     models::UpdateCombinedMatrices(model.m_pRoot, &g_mWorld);
 }
+
+void CAnimationSystem::SetEditor(IAnimationEditor* pEditor) { m_pEditor = pEditor ? pEditor : &m_noEditor; }

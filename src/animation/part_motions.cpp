@@ -2,11 +2,11 @@
 #include <initializer_list>
 
 #include "animation/animation_system.h"
-#include "app/shell_state.h"
-#include "flight/flight_state.h"
-#include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_pose.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/shell_state.h"
 #include "sound/sound_effects.h"
 
 namespace {
@@ -85,10 +85,6 @@ GroupEvent StepGroup(int& state, float& angle, float extended, float speed, floa
     return GroupEvent::None;
 }
 
-void PlaySound(SoundId id) {
-    if (g_pSoundEffects) g_pSoundEffects->Play(id);
-}
-
 void Pitch(int frame, float angle) {
     if (g_pCarModel) models::SetFrameRotation(*g_pCarModel, frame, angle, 0, 0);
 }
@@ -111,8 +107,8 @@ void UpdateDoorBell() {
     }
 }
 
-void StepDoor(int& state, float& angle, float extended, int frame, int& bOpen) {
-    const GroupEvent event = StepGroup(state, angle, extended, DOOR_SPEED, g_fElapsed);
+void StepDoor(int& state, float& angle, float extended, int frame, int& bOpen, float dt) {
+    const GroupEvent event = StepGroup(state, angle, extended, DOOR_SPEED, dt);
     if (event == GroupEvent::None) return;
     if (event == GroupEvent::ReachedExtended || event == GroupEvent::ReachedRetracted) {
         bOpen = event == GroupEvent::ReachedExtended;
@@ -123,8 +119,8 @@ void StepDoor(int& state, float& angle, float extended, int frame, int& bOpen) {
 }
 
 void StepPlainGroup(int& state, float& angle, float extended, float speed, const int (&frames)[4],
-                    void (*pose)(int, float)) {
-    if (StepGroup(state, angle, extended, speed, g_fElapsed) == GroupEvent::None) return;
+                    void (*pose)(int, float), float dt) {
+    if (StepGroup(state, angle, extended, speed, dt) == GroupEvent::None) return;
     for (int frame : frames) pose(frame, angle);
     UpdateCarMatrices();
 }
@@ -179,24 +175,23 @@ void CAnimationSystem::SpinFans(float dt) {
     UpdateCarMatrices();
 }
 
-void CAnimationSystem::PickClickedPart() {
+void CAnimationSystem::PickClickedPart(platform::Point cursor) {
     if (g_nFlightPhase == PHASE_FLYING || g_nClickState != 2) return;
     platform::Vector3 direction;
     float distance = 0;
-    int number = g_pCarModel ? models::Pick(*g_pCarModel, &direction, &distance) : models::NO_FRAME_HIT;
+    int number = g_pCarModel ? models::PickAt(*g_pCarModel, cursor, &direction, &distance) : models::NO_FRAME_HIT;
     g_nClickState = 0;
     if (number == LEFT_DOOR_SHELL) number = LEFT_DOOR_FRAME;
     if (number == RIGHT_DOOR_SHELL) number = RIGHT_DOOR_FRAME;
     ClickPart(number);
 }
 
-void CAnimationSystem::UpdatePartMotions() {
-    const float dt = g_fElapsed;
-    StepPlainGroup(m_nWingState, m_fWingAngle, WING_EXTENDED, WING_SPEED, WING_FRAMES, Roll);
+void CAnimationSystem::UpdatePartMotions(float dt, const FrameInput& input) {
+    StepPlainGroup(m_nWingState, m_fWingAngle, WING_EXTENDED, WING_SPEED, WING_FRAMES, Roll, dt);
     StepGroupC(dt);
-    StepPlainGroup(m_nNacelleState, m_fNacelleAngle, NACELLE_EXTENDED, NACELLE_SPEED, NACELLE_FRAMES, Pitch);
-    StepDoor(m_nLeftDoorState, m_fLeftDoorAngle, LEFT_DOOR_EXTENDED, LEFT_DOOR_FRAME, g_bLeftDoorOpen);
-    StepDoor(m_nRightDoorState, m_fRightDoorAngle, RIGHT_DOOR_EXTENDED, RIGHT_DOOR_FRAME, g_bRightDoorOpen);
+    StepPlainGroup(m_nNacelleState, m_fNacelleAngle, NACELLE_EXTENDED, NACELLE_SPEED, NACELLE_FRAMES, Pitch, dt);
+    StepDoor(m_nLeftDoorState, m_fLeftDoorAngle, LEFT_DOOR_EXTENDED, LEFT_DOOR_FRAME, g_bLeftDoorOpen, dt);
+    StepDoor(m_nRightDoorState, m_fRightDoorAngle, RIGHT_DOOR_EXTENDED, RIGHT_DOOR_FRAME, g_bRightDoorOpen, dt);
 
     if (g_bEngineOn) {
         for (SpinRecord& spin : m_aSpin) spin = {1, ENGINE_FAN_SPEED};
@@ -204,7 +199,7 @@ void CAnimationSystem::UpdatePartMotions() {
     } else if (m_bAnySpin) {
         SpinFans(dt);
     }
-    PickClickedPart();
+    PickClickedPart(input.cursor);
 }
 
 void CAnimationSystem::ToggleNacelles() {

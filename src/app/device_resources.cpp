@@ -3,6 +3,7 @@
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_draw.h"
+#include "shared/camera.h"
 #include "widgets/widget_resources.h"
 
 namespace {
@@ -47,10 +48,9 @@ bool IsDeviceAcceptable(const platform::DeviceCaps& caps, platform::Format, plat
 
 bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings, const platform::DeviceCaps& caps,
                           void*) {
-    static bool firstCall = true;
     if (!caps.hardwareTransformAndLight) settings.softwareVertexProcessing = true;
-    if (firstCall) {
-        firstCall = false;
+    if (g_bFirstDeviceSettings) {
+        g_bFirstDeviceSettings = 0;
         if (!settings.hardware) platform::framework::ShowReferenceRasterizerWarning();
         InitScreenMetrics();
     }
@@ -59,24 +59,7 @@ bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings, const p
 
 Result OnDeviceReset(platform::Device& device, void*) {
     if (Result result = g_WidgetResources.OnDeviceReset(device); Failed(result)) return result;
-    using platform::RenderState;
-    device.SetRenderState(RenderState::Lighting, 1);
-    device.SetRenderState(RenderState::Dither, 1);
-    device.SetRenderState(RenderState::Specular, 0);
-    device.SetRenderState(RenderState::DepthTest, 1);
-    device.SetRenderState(RenderState::CullMode, platform::CULL_COUNTERCLOCKWISE);
-    device.SetRenderState(RenderState::Ambient, 0x99999999);
-    device.SetRenderState(RenderState::NormalizeNormals, 1);
-
-    using platform::TextureStageState;
-    device.SetTextureStageState(0, TextureStageState::ColorOp, platform::TEXOP_MODULATE);
-    device.SetTextureStageState(0, TextureStageState::ColorArg1, platform::TEXARG_TEXTURE);
-    device.SetTextureStageState(0, TextureStageState::ColorArg2, platform::TEXARG_CURRENT);
-    device.SetTextureStageState(0, TextureStageState::AlphaOp, platform::TEXOP_MODULATE);
-    device.SetTextureStageState(0, TextureStageState::AlphaArg1, platform::TEXARG_TEXTURE);
-    device.SetTextureStageState(0, TextureStageState::AlphaArg2, platform::TEXARG_DIFFUSE);
-    device.SetSamplerState(0, platform::SamplerState::MagFilter, platform::FILTER_LINEAR);
-    device.SetSamplerState(0, platform::SamplerState::MinFilter, platform::FILTER_LINEAR);
+    models::SetDrawingStates(device);
     return Result::Ok;
 }
 
@@ -89,13 +72,8 @@ void OnDeviceLost(void*) { g_WidgetResources.OnDeviceLost(); }
 
 void OnDeviceDestroyed(void*) {
     g_WidgetResources.OnDeviceDestroyed();
-    DestroyModel(g_pCarModel);
+    g_pCarModel.reset();
     models::ReleaseDrawingResources();
-}
-
-void DestroyModel(models::CModel*& model) {
-    delete model;
-    model = nullptr;
 }
 
 Result CreateOverlaySurfaces(platform::Device& device) {

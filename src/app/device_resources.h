@@ -7,7 +7,9 @@
 #include "platform/device.h"
 #include "platform/framework.h"
 
-inline int g_bUseEffects = 1;  // 0: draw with the fixed-function path
+// Cleared by the first device-settings step of the process: the reference rasteriser's
+// warning and the screen metrics come once, whatever devices follow.
+inline int g_bFirstDeviceSettings = 1;
 
 // Per popup: the render-target texture the frame renders into, its level-0 surface, the
 // object that opens scenes on it, and the system-memory copy the window shows.
@@ -29,12 +31,6 @@ platform::Result OnDeviceCreated(platform::Device& device, void* context);
 platform::Result OnDeviceReset(platform::Device& device, void* context);
 void OnDeviceLost(void* context);
 void OnDeviceDestroyed(void* context);
-
-namespace models {
-class CModel;
-}
-// Destroys the model, if any, and leaves the pointer null.
-void DestroyModel(models::CModel*& model);
 
 platform::Result CreateOverlaySurfaces(platform::Device& device);
 void ReleaseOverlaySurfaces();

@@ -7,7 +7,6 @@
 #include "app/horizon.h"
 #include "app/panel_dialog.h"
 #include "app/screenshot.h"
-#include "app/shell_state.h"
 #include "flight/flight_controller.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
@@ -15,6 +14,10 @@
 #include "models/model_draw.h"
 #include "platform/framework.h"
 #include "platform/window.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/settings.h"
+#include "shared/shell_state.h"
 #include "sound/sound_effects.h"
 
 namespace {
@@ -86,15 +89,15 @@ void EndPass(platform::Device& device, OverlaySurfaces& surfaces) {
 // Sets what every drawn frame of a pass shares and draws the model.
 void DrawPass(platform::Device& device, const models::CModel& model, const platform::Matrix& view,
               const platform::Matrix& projection) {
-    g_mViewProjection = view * projection;
+    const models::DrawView drawView = models::MakeDrawView(view, projection);
     if (g_pDefaultEffect) {
         const platform::Matrix& M = model.m_pRoot->TransformationMatrix;
         g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1});
         g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(view).value_or(platform::Matrix{}));
         g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView);
-        g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * g_mViewProjection);
+        g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * drawView.viewProjection);
     }
-    models::DrawModel(model, device);
+    models::DrawModel(model, device, drawView);
 }
 
 void DrawCar(platform::Device& device) {
@@ -146,43 +149,45 @@ double SecondsUntilNextFrame() {
 
 void ResetFrameClock() { g_frameClock = FrameClock{}; }
 
+FrameInput SampleFrameInput() { return {platform::GetCursorPosition(), g_fTime}; }
+
 void FrameStep() {
     if (!BeginFrame()) return;
-    UpdateFrame();
+    UpdateFrame(g_fElapsed, SampleFrameInput());
     RenderFrame();
     if (g_pPanelWindow) platform::InvalidateWindow(*g_pPanelWindow);
     if (g_pCarWindow) platform::InvalidateWindow(*g_pCarWindow);
 }
 
-void UpdateFrame() {
+void UpdateFrame(float dt, const FrameInput& input) {
     if (!g_pCarModel) return;
     UpdateHeading();
-    // The panel's sound button does not exist yet: it reads as unchecked.
-    if (g_pSoundEffects) g_pSoundEffects->Update(false);
+    if (g_pSoundEffects) g_pSoundEffects->Update(dt, g_bSoundButtonChecked != 0);
     switch (g_nAppMode) {
     case MODE_IDLE:
         FadeIn();
-        DragPanel();
-        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePartMotions();
-        UpdateCarAndCamera();
+        DragPanel(input);
+        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePartMotions(dt, input);
+        UpdateCarAndCamera(dt, input);
         if (g_pFlightController) g_pFlightController->Reset();
         break;
     case MODE_FLIGHT:
         FadeIn();
         g_bAutoSpin = 0;
-        DragPanel();
-        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePartMotions();
-        if (g_pFlightController) g_pFlightController->Update();
-        UpdateCarAndCamera();
+        DragPanel(input);
+        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePartMotions(dt, input);
+        if (g_pFlightController) g_pFlightController->Update(dt, input);
+        UpdateCarAndCamera(dt, input);
         break;
     case MODE_EDIT:
-        DragPanel();
-        UpdateCarAndCamera();
+        DragPanel(input);
+        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePreview(dt);
+        UpdateCarAndCamera(dt, input);
         break;
     case MODE_REVIEW:
-        DragPanel();
-        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePartMotions();
-        UpdateCarAndCamera();
+        DragPanel(input);
+        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePartMotions(dt, input);
+        UpdateCarAndCamera(dt, input);
         break;
     default: break;
     }
@@ -217,9 +222,4 @@ void RenderFrame() {
         if (widgets::CDialog* dialog = SelectedDialog()) dialog->OnRender(g_fElapsed, PanelDialogContext());
     }
     EndPass(*device, g_panelSurfaces);
-}
-
-void FinishIntro() {
-    g_fIntroTime += g_fElapsed;
-    g_nIntroAlpha = 255 - platform::Trapezoid(0.0f, 0.0f, 14.5f, 15.5f, g_fIntroTime);
 }

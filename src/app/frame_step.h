@@ -1,15 +1,15 @@
 // The frame step: at most 60 frames a second, each advancing the world by the real time
-// since the previous frame (at most 0.1 s), then rendering both popups' pictures.
+// since the previous frame (at most 0.1 s), then rendering both popups' pictures. It alone
+// reads the clock and samples the cursor; the updates below it get dt and a FrameInput.
 #pragma once
 
-#include "platform/maths.h"
+#include "shared/frame_input.h"
 
 inline float g_fFrameRate = 60.0f;
-inline float g_fHeading = 0.0f;  // the car's compass heading in turns, -0.5 to 0.5
-inline float g_fIntroTime = 0.0f;
-inline int g_nIntroAlpha = 0;
-inline int g_bResetTrackball = 0;
-inline platform::Matrix g_mViewProjection;
+
+// Time of the current frame.
+inline float g_fTime = 0.0f;     // the framework's absolute time at the last frame test
+inline float g_fElapsed = 0.0f;  // seconds since the previous frame, at most 0.1
 
 // The frame test and the per-frame clocks; true when a frame is due now.
 bool BeginFrame();
@@ -17,10 +17,9 @@ bool BeginFrame();
 double SecondsUntilNextFrame();
 // Starts the frame clock anew, as at the first frame test of the process.
 void ResetFrameClock();
+// This frame's input: the cursor, sampled now, and the frame's time.
+FrameInput SampleFrameInput();
 
 void FrameStep();
-void UpdateFrame();
+void UpdateFrame(float dt, const FrameInput& input);
 void RenderFrame();
-
-// Advances the panel's intro clock and derives its alpha.
-void FinishIntro();

@@ -1,10 +1,10 @@
 #include "app/window_procedures.h"
 
 #include "app/device_resources.h"
-#include "app/flight_commands.h"
+#include "flight/flight_commands.h"
 #include "app/panel_dialog.h"
-#include "app/shell_state.h"
 #include "flight/idle_car.h"
+#include "shared/shell_state.h"
 
 namespace {
 

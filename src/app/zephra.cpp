@@ -5,27 +5,30 @@
 #include <memory>
 #include <string>
 
+#include "animation/animation_files.h"
 #include "animation/animation_system.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
-#include "app/shell_state.h"
 #include "app/window_procedures.h"
 #include "flight/flight_controller.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
+#include "markup/user_data.h"
 #include "models/model.h"
 #include "platform/framework.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/numlock.h"
 #include "platform/window.h"
+#include "shared/camera.h"
+#include "shared/settings.h"
+#include "shared/shell_state.h"
 #include "sound/sound_effects.h"
+#include "terrain/terrain.h"
 
 namespace {
 
 namespace framework = platform::framework;
-
-bool g_bSwitchedNumLockOn = false;
 
 // One toy per desktop: the lock is named after the display.
 bool IsOnlyInstance() {
@@ -44,12 +47,6 @@ platform::Window* CreatePopup(const char* name, platform::WindowProcedure proced
     return window;
 }
 
-void SwitchNumLockOn() {
-    if (platform::IsNumLockOn()) return;
-    platform::PressNumLock();
-    g_bSwitchedNumLockOn = true;
-}
-
 void RunMessageLoop() {
     platform::Message message;
     while (message.type != platform::MessageType::Quit && !g_bQuit) {
@@ -64,21 +61,22 @@ void RunMessageLoop() {
 }
 
 // Loads a model into the slot, replacing what it held; a failed model is dropped.
-bool LoadModel(models::CModel*& slot, const char* fileName) {
-    DestroyModel(slot);
-    slot = new models::CModel();
+bool LoadModel(std::unique_ptr<models::CModel>& slot, const char* fileName) {
+    slot = std::make_unique<models::CModel>();
     if (Succeeded(slot->Load(fileName))) return true;
-    DestroyModel(slot);
+    slot.reset();
     return false;
 }
 
 int Shutdown() {
-    if (g_bSwitchedNumLockOn) platform::PressNumLock();
-    DestroyModel(g_pCarModel);
-    DestroyModel(g_pPathModel);
-    DestroyModel(g_pLogoModel);
-    DestroyModel(g_pHorizonModel);
+    SaveUserData();
+    platform::RestoreNumLock();
+    g_pCarModel.reset();
+    g_pPathModel.reset();
+    g_pLogoModel.reset();
+    g_pHorizonModel.reset();
     g_pSoundEffects.reset();
+    g_pTerrain.reset();
     g_pAnimationSystem.reset();
     g_pFlightController.reset();
     ReleaseOverlaySurfaces();
@@ -110,6 +108,7 @@ int RunZephra() {
     g_mWorld = platform::Matrix{};
     FillBoneTable();
     g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
+    g_pTerrain = std::make_unique<CTerrain>();
     g_pAnimationSystem = std::make_unique<CAnimationSystem>();
     g_pFlightController = std::make_unique<CFlightController>();
     if (!LoadModel(g_pCarModel, "zephra_6.X")) {
@@ -119,10 +118,13 @@ int RunZephra() {
     LoadModel(g_pPathModel, "Z_zephra_path.X");
     LoadModel(g_pLogoModel, "POMLY_LOGO.x");
     LoadModel(g_pHorizonModel, "horizon.X");
+    LoadUserData();
+    g_pTerrain->Load(g_nTerrain, {g_vEye, g_fNearPlane, g_fAspect});
     ResetTrackball();
+    LoadStartupFile(*g_pAnimationSystem);
     AimCamera();
 
-    SwitchNumLockOn();
+    platform::SwitchNumLockOn();
     RunMessageLoop();
     return Shutdown();
 }

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "animation/animation_system.h"
-#include "app/shell_state.h"
-#include "flight/flight_state.h"
-#include "flight/overlay.h"
 #include "models/model.h"
 #include "platform/window.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/shell_state.h"
 #include "sound/sound_effects.h"
 
 namespace {
@@ -42,10 +42,6 @@ Matrix SlerpToIdentity(const Matrix& m, float factor) {
     return platform::MatrixRotationQuaternion(q);
 }
 
-void PlaySound(SoundId id) {
-    if (g_pSoundEffects) g_pSoundEffects->Play(id);
-}
-
 bool UpKeys() { return g_bKeyUp || g_bKeyUpLeft || g_bKeyUpRight; }
 bool DownKeys() { return g_bKeyDown || g_bKeyDownLeft || g_bKeyDownRight; }
 bool LeftKeys() { return g_bKeyLeft || g_bKeyUpLeft || g_bKeyDownLeft; }
@@ -70,29 +66,28 @@ void CFlightController::Reset() {
     m_fStartTime = m_fLiftoffTime = 0.0f;
 }
 
-void CFlightController::Update() {
+void CFlightController::Update(float dt, const FrameInput& input) {
     if (!g_pCarModel || !g_pCarModel->m_pRoot) return;
     m_pRootMatrix = &g_pCarModel->m_pRoot->TransformationMatrix;
     if (g_nFlightPhase == PHASE_START) {
         g_fAltitude = g_vCarPosition.y - GROUND_HEIGHT;
         m_nState = STATE_START;
-        StartSequence();
+        StartSequence(dt);
         return;
     }
-    SteeringInput();
+    SteeringInput(dt, input.cursor);
     if (m_nState == STATE_GROUND) {
         g_fAltitude = g_vCarPosition.y - GROUND_HEIGHT;
-        GroundStep();
+        GroundStep(dt);
     } else if (g_fCarSpeed < FAST_SPEED) {
-        SlowStep();
+        SlowStep(dt, input.time);
     } else {
         m_nState = STATE_FAST;
-        FastStep();
+        FastStep(dt, input.time);
     }
 }
 
-void CFlightController::StartSequence() {
-    const float dt = g_fElapsed;
+void CFlightController::StartSequence(float dt) {
     if (g_pAnimationSystem) {
         if (g_pAnimationSystem->m_nGroupCState == PART_RETRACTED) g_pAnimationSystem->ToggleGroupC();
         if (g_pAnimationSystem->m_nNacelleState == PART_RETRACTED) g_pAnimationSystem->ToggleNacelles();
@@ -131,10 +126,8 @@ void CFlightController::StartSequence() {
     }
 }
 
-void CFlightController::SteeringInput() {
-    const float dt = g_fElapsed;
+void CFlightController::SteeringInput(float dt, platform::Point cursor) {
     const int W = g_nScreenWidth, H = g_nScreenHeight;
-    const platform::Point cursor = platform::GetCursorPosition();
     float h = (float(cursor.x) - g_fLastCursorX) / float(W);
     float v = (float(cursor.y) - g_fLastCursorY) / float(H);
 
@@ -169,7 +162,7 @@ void CFlightController::SteeringInput() {
     }
 }
 
-void CFlightController::SpeedKeysAndEdgeBrake() {
+void CFlightController::SpeedKeysAndEdgeBrake(float dt) {
     const Vector3 screen = ProjectToScreen(g_vCarPosition);
     if (m_fLiftIn < 0 && screen.y < 20) m_fClimbRate = m_fLiftIn = 0.0f;
     if (!g_bEdgeBrakeSeen) {
@@ -181,7 +174,7 @@ void CFlightController::SpeedKeysAndEdgeBrake() {
                        (screen.x > g_fLastCarScreenX && screen.x > float(g_nScreenWidth - 20)) ||
                        (g_vCarPosition.z < g_fLastCarZ && g_vCarPosition.z < 3);
     if (brake) {
-        g_fCarSpeed *= std::exp(-4 * g_fElapsed);
+        g_fCarSpeed *= std::exp(-4 * dt);
     } else {
         if (g_bKeyAccelerate) g_fCarSpeed += SPEED_KEY_STEP;
         if (g_bKeyBrake) g_fCarSpeed -= SPEED_KEY_STEP;
@@ -190,18 +183,17 @@ void CFlightController::SpeedKeysAndEdgeBrake() {
     g_fLastCarZ = g_vCarPosition.z;
 }
 
-void CFlightController::GroundStep() {
+void CFlightController::GroundStep(float dt) {
     if (m_fLiftIn < -0.4f) m_nState = STATE_SLOW;
-    SpeedKeysAndEdgeBrake();
+    SpeedKeysAndEdgeBrake(dt);
     g_fCarSpeed = std::clamp(g_fCarSpeed, -1.0f, 1.6f);
     m_mYaw = platform::MatrixRotationY(g_fCarSpeed * m_fYawIn * 0.5f) * m_mYaw;
     *m_pRootMatrix = m_mYaw;
     m_vHeading = Row(*m_pRootMatrix, 2);
-    g_vCarPosition += m_vHeading * (UNITS_PER_SPEED * g_fCarSpeed * g_fElapsed);
+    g_vCarPosition += m_vHeading * (UNITS_PER_SPEED * g_fCarSpeed * dt);
 }
 
-CFlightController::Contact CFlightController::ContactPointStep() {
-    const float dt = g_fElapsed;
+CFlightController::Contact CFlightController::ContactPointStep(float dt, float time) {
     const Vector3 P = g_vCarPosition;
     const Vector3 U = Row(*m_pRootMatrix, 1);
     const Vector3 F = Row(*m_pRootMatrix, 2);
@@ -216,7 +208,7 @@ CFlightController::Contact CFlightController::ContactPointStep() {
             m_nState = STATE_GROUND;
             R.y = CONTACT_HEIGHT;
         } else {
-            R.y += m_fClimbRate * dt + 0.03f * std::sin(2 * g_fTime) * a * 0.2f;
+            R.y += m_fClimbRate * dt + 0.03f * std::sin(2 * time) * a * 0.2f;
         }
     } else if (m_nState == STATE_SLOW) {
         // Near the top edge and facing the viewer, the car turns back into the screen.
@@ -230,7 +222,7 @@ CFlightController::Contact CFlightController::ContactPointStep() {
         }
         m_vHeading = platform::SmoothApproach(m_vHeading, target, 1.0f, dt);
         R = P + m_vHeading * (UNITS_PER_SPEED * g_fCarSpeed * dt) - UNDERSIDE * U;
-        float bob = 0.03f * std::sin(2 * g_fTime);
+        float bob = 0.03f * std::sin(2 * time);
 
         if (a < 40) {
             m_fClimbRate = platform::SmoothApproach(m_fClimbRate, -10 * m_fLiftIn, 1.0f, dt);
@@ -255,12 +247,12 @@ CFlightController::Contact CFlightController::ContactPointStep() {
     return {R, screen};
 }
 
-void CFlightController::SlowStep() {
+void CFlightController::SlowStep(float dt, float time) {
     *m_pRootMatrix = platform::MatrixIdentity();
     if (m_nState == STATE_TOUCHDOWN) m_fYawIn *= 0.3f;
     m_mYaw = platform::MatrixRotationY(m_fYawIn * 0.5f) * m_mYaw;
     *m_pRootMatrix = m_mYaw;
-    SpeedKeysAndEdgeBrake();
+    SpeedKeysAndEdgeBrake(dt);
 
     if (g_pAnimationSystem) {
         if (g_fCarSpeed > 1.5f && g_fCarSpeed < 5) {
@@ -273,7 +265,7 @@ void CFlightController::SlowStep() {
     }
 
     const Vector3 U = Row(*m_pRootMatrix, 1);
-    const Contact contact = ContactPointStep();
+    const Contact contact = ContactPointStep(dt, time);
     // Far off the left edge the car waits until steering brings it back.
     if (contact.screen.x > -180) {
         g_vCarPosition = contact.point + UNDERSIDE * U;
@@ -281,8 +273,7 @@ void CFlightController::SlowStep() {
     }
 }
 
-void CFlightController::FastStep() {
-    const float dt = g_fElapsed;
+void CFlightController::FastStep(float dt, float time) {
     const int W = g_nScreenWidth;
     *m_pRootMatrix = platform::MatrixIdentity();
     if (g_bOnScreen) {
@@ -302,7 +293,7 @@ void CFlightController::FastStep() {
     }
     *m_pRootMatrix = m_mRoll * m_mPitch * m_mYaw;
 
-    const Contact contact = ContactPointStep();
+    const Contact contact = ContactPointStep(dt, time);
     if (contact.screen.y > 0) g_bOnScreen = 1;
     const Vector3 S = contact.screen;
     const bool away = S.y < -20 || S.x < -100 || S.x > float(W + 100) || g_vCarPosition.z > 5000;

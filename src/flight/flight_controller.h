@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/maths.h"
+#include "shared/frame_input.h"
 
 constexpr int STATE_START = 0;
 constexpr int STATE_GROUND = 1;
@@ -39,8 +40,8 @@ public:
 
     // Every frame while parked: back to the start of the start sequence.
     void Reset();
-    // One frame of flight.
-    void Update();
+    // One frame of flight, dt seconds long, steered by the frame's cursor.
+    void Update(float dt, const FrameInput& input);
 
     platform::Matrix* m_pRootMatrix = nullptr;
     int m_nState = STATE_START;
@@ -64,13 +65,13 @@ private:
         platform::Vector3 screen;
     };
 
-    void StartSequence();
-    void SteeringInput();
-    void SpeedKeysAndEdgeBrake();
-    void GroundStep();
-    Contact ContactPointStep();
-    void SlowStep();
-    void FastStep();
+    void StartSequence(float dt);
+    void SteeringInput(float dt, platform::Point cursor);
+    void SpeedKeysAndEdgeBrake(float dt);
+    void GroundStep(float dt);
+    Contact ContactPointStep(float dt, float time);
+    void SlowStep(float dt, float time);
+    void FastStep(float dt, float time);
 };
 
 // The one flight controller, created at start-up.

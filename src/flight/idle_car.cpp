@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "app/shell_state.h"
-#include "flight/flight_state.h"
-#include "flight/overlay.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/shell_state.h"
+#include "shared/widget_state.h"
 
 namespace {
 
@@ -20,15 +21,15 @@ Quaternion g_qInertia;
 bool g_bInertiaLatch = false;
 Matrix g_mTurntable;
 
-void UpdateIdlePosition() {
+void UpdateIdlePosition(float dt, platform::Point cursor) {
     if (g_bMiddleDrag) {
-        MoveWithCursor(g_bDragFirst);
+        MoveWithCursor(g_bDragFirst, cursor);
         g_bDragFirst = false;
     } else {
         g_vLastDragPoint = g_vCarPosition;
         g_bDragFirst = true;
     }
-    g_vCarPosition = platform::SmoothApproach(g_vCarPosition, g_vCarTarget, 1.0f, g_fElapsed);
+    g_vCarPosition = platform::SmoothApproach(g_vCarPosition, g_vCarTarget, 1.0f, dt);
 }
 
 Matrix RotationWithUnitAxes(Quaternion q) {
@@ -42,7 +43,7 @@ Matrix RotationWithUnitAxes(Quaternion q) {
     return m;
 }
 
-void UpdateIdleRotation(Matrix& R) {
+void UpdateIdleRotation(Matrix& R, float dt) {
     if (g_bTrackballDrag) {
         g_bInertiaLatch = false;
         const Matrix M = platform::MatrixRotationQuaternion(g_trackball.now);
@@ -55,12 +56,12 @@ void UpdateIdleRotation(Matrix& R) {
         g_bInertiaLatch = true;
     }
     if (g_bAutoSpin) {
-        g_mTurntable = platform::MatrixRotationY(0.8f * g_fElapsed) * g_mTurntable;
+        g_mTurntable = platform::MatrixRotationY(0.8f * dt) * g_mTurntable;
         const Quaternion q = platform::QuaternionSlerp(platform::QuaternionRotationMatrix(R),
-                                                       platform::QuaternionRotationMatrix(g_mTurntable), g_fElapsed);
+                                                       platform::QuaternionRotationMatrix(g_mTurntable), dt);
         R = RotationWithUnitAxes(q);
     } else {
-        g_qInertia = platform::QuaternionSlerp(g_qInertia, Quaternion{}, g_fElapsed);
+        g_qInertia = platform::QuaternionSlerp(g_qInertia, Quaternion{}, dt);
         R = R * platform::MatrixRotationQuaternion(g_qInertia);
     }
 }
@@ -131,10 +132,10 @@ void ResetTrackball() {
     g_trackball.radius = 0.85f;
 }
 
-void TrackballDragUpdate() {
+void TrackballDragUpdate(const FrameInput& input) {
     if (!g_bTrackballDrag) return;
     g_bAutoSpin = 0;
-    const platform::Point cursor = platform::GetCursorPosition();
+    const platform::Point cursor = input.cursor;
     const Vector3 to = ScreenToBall(float(cursor.x), float(cursor.y));
     g_trackball.now = RotationBetweenBallPoints(g_trackball.from, to);
     g_trackball.from = to;
@@ -146,13 +147,12 @@ void ResetIdleRotations() {
     g_mTurntable = Matrix{};
 }
 
-void UpdateIdleCar(Matrix& R) {
-    UpdateIdlePosition();
-    UpdateIdleRotation(R);
+void UpdateIdleCar(Matrix& R, float dt, const FrameInput& input) {
+    UpdateIdlePosition(dt, input.cursor);
+    UpdateIdleRotation(R, dt);
 }
 
-void MoveWithCursor(bool first) {
-    const platform::Point cursor = platform::GetCursorPosition();
+void MoveWithCursor(bool first, platform::Point cursor) {
     const float half = g_nScreenWidth * 0.5f;
     const float d = g_vCarPosition.z - g_vEye.z;
     const float nx = (cursor.x - half) / half;

@@ -4,7 +4,7 @@
 
 #include "platform/maths.h"
 #include "platform/window.h"
-#include "widgets/widget_state.h"  // g_bSliderDrag: a panel slider is being dragged
+#include "shared/frame_input.h"
 
 inline int g_bFadeIn = 1;
 inline int g_bAutoSpin = 1;  // the turntable runs
@@ -31,11 +31,11 @@ platform::Quaternion RotationBetweenBallPoints(platform::Vector3 f, platform::Ve
 void TrackballMessage(platform::Window& window, const platform::Message& message);
 void ResetTrackball();
 // Every frame, in every mode: the rotation of this frame's drag.
-void TrackballDragUpdate();
+void TrackballDragUpdate(const FrameInput& input);
 
 // Forgets the drag, inertia and turntable rotations, as at the first frame.
 void ResetIdleRotations();
-// The parked car's position, then its rotation into its local matrix R.
-void UpdateIdleCar(platform::Matrix& R);
+// The parked car's position, then its rotation into its local matrix R, dt seconds on.
+void UpdateIdleCar(platform::Matrix& R, float dt, const FrameInput& input);
 // Moves the car with the cursor in the plane of its depth; no step on the first frame.
-void MoveWithCursor(bool first);
+void MoveWithCursor(bool first, platform::Point cursor);

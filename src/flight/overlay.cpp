@@ -2,29 +2,23 @@
 
 #include <cmath>
 
-#include "app/shell_state.h"
-#include "flight/flight_state.h"
 #include "flight/idle_car.h"
 #include "models/model.h"
 #include "platform/framework.h"
 #include "platform/window.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/shell_state.h"
+#include "shared/widget_state.h"
 
 namespace {
 
 using platform::Vector3;
 
-// The virtual screen is W pixels high as well as wide, with a depth range of 1 to 1.
-platform::Viewport VirtualScreen() {
-    return {0, 0, float(g_nScreenWidth), float(g_nScreenWidth), 1.0f, 1.0f};
-}
-
-platform::Matrix FullScreenProjection() {
-    return platform::MatrixPerspectiveOffCenterLH(-1, 1, -1, 1, g_fNearPlane, g_fFarPlane);
-}
-
 // The eye distance for a car-scale factor k, on this screen's width.
 float EyeDistance(float k) { return k / (128.0f / (g_nScreenWidth * 0.5f)); }
 
+bool g_bCameraStarted = false;  // the first UpdateCarAndCamera has run
 platform::Point g_lastCursor{0, 0};
 
 }  // namespace
@@ -40,10 +34,6 @@ void SetScreenMetrics(int width, int height) {
     g_fAspect = float(width) / float(height);
     g_vEye = {0, 0, g_vEye.z * 0.25f / (128.0f / (width * 0.5f))};
     g_fCarHalfExtent = float(g_nCarWindowWidth) / float(width);
-}
-
-Vector3 ProjectToScreen(Vector3 point) {
-    return platform::Vec3Project(point, VirtualScreen(), FullScreenProjection(), g_mView, g_mWorld);
 }
 
 void AimCamera() {
@@ -69,18 +59,17 @@ void SetCarScale(int option) {
     AimCamera();
 }
 
-void UpdateCarAndCamera() {
-    static bool firstCall = true;
+void UpdateCarAndCamera(float dt, const FrameInput& input) {
     models::ModelFrame* root = g_pCarModel ? g_pCarModel->m_pRoot : nullptr;
-    if (firstCall) {
-        firstCall = false;
+    if (!g_bCameraStarted) {
+        g_bCameraStarted = true;
         ResetIdleRotations();
         if (root) models::UpdateCombinedMatrices(root, &g_mWorld);
     }
-    TrackballDragUpdate();
+    TrackballDragUpdate(input);
     if (root) {
         platform::Matrix& local = root->TransformationMatrix;
-        if (g_nAppMode == MODE_IDLE) UpdateIdleCar(local);
+        if (g_nAppMode == MODE_IDLE) UpdateIdleCar(local, dt, input);
         local.m[3][0] = g_vCarPosition.x;
         local.m[3][1] = g_vCarPosition.y;
         local.m[3][2] = g_vCarPosition.z;
@@ -115,8 +104,8 @@ void PlaceWindows() {
                               int(g_fPanelX), int(g_fPanelY), g_nPanelWidth, g_nPanelHeight);
 }
 
-void DragPanel() {
-    const platform::Point cursor = platform::GetCursorPosition();
+void DragPanel(const FrameInput& input) {
+    const platform::Point cursor = input.cursor;
     if (g_bPanelDrag) {
         g_fPanelX += float(cursor.x - g_lastCursor.x);
         g_fPanelY += float(cursor.y - g_lastCursor.y);
@@ -125,4 +114,9 @@ void DragPanel() {
                                   g_nPanelWidth, g_nPanelHeight);
     }
     g_lastCursor = cursor;
+}
+
+void ResetOverlay() {
+    g_bCameraStarted = false;
+    g_lastCursor = {0, 0};
 }

@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "flight/overlay.h"
+#include "shared/camera.h"
 
 namespace models {
 
@@ -125,6 +125,10 @@ Result CModel::Load(const std::filesystem::path& path) {
 }
 
 void CModel::Destroy() {
+    if (g_pPathMatrix)
+        WalkFrames(m_pRoot, [](ModelFrame& frame) {
+            if (g_pPathMatrix == &frame.TransformationMatrix) g_pPathMatrix = nullptr;
+        });
     FrameDestroy(m_pRoot, g_HierarchyAllocator);
     m_pRoot = nullptr;
     m_pTailLights = nullptr;

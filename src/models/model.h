@@ -50,7 +50,8 @@ public:
 
     // A folder in the path is the working folder for the duration of the load only.
     platform::Result Load(const std::filesystem::path& path);
-    // Frees the hierarchy; safe on a model whose load failed, and more than once.
+    // Frees the hierarchy, forgetting g_pPathMatrix when it points into it; safe on a model
+    // whose load failed, and more than once.
     void Destroy();
 
     int m_nIndex;
@@ -80,10 +81,12 @@ inline models::CHierarchyAllocator g_HierarchyAllocator;  // serves every load a
 inline int g_nNextModelIndex = 0;   // 0 car, 1 path, 2 logo, 3 horizon
 inline int g_nNamedFrameCount = 0;  // never reset: numbers run across all models
 
-inline models::CModel* g_pCarModel = nullptr;
-inline models::CModel* g_pPathModel = nullptr;
-inline models::CModel* g_pLogoModel = nullptr;
-inline models::CModel* g_pHorizonModel = nullptr;
+// The four model slots own their models; reset() releases one and leaves the slot empty.
+inline std::unique_ptr<models::CModel> g_pCarModel;
+inline std::unique_ptr<models::CModel> g_pPathModel;
+inline std::unique_ptr<models::CModel> g_pLogoModel;
+inline std::unique_ptr<models::CModel> g_pHorizonModel;
 
-// Local matrix of the frame named "POMLY_PATH", in whichever model holds it.
+// Local matrix of the frame named "POMLY_PATH", in whichever model holds it; null once
+// that model is destroyed.
 inline platform::Matrix* g_pPathMatrix = nullptr;

@@ -5,9 +5,6 @@
 #include <span>
 #include <unordered_map>
 
-#include "app/device_resources.h"
-#include "app/frame_step.h"
-#include "flight/overlay.h"
 #include "platform/framework.h"
 
 namespace models {
@@ -105,10 +102,10 @@ void DrawSubset(const ModelMeshContainer& container, const platform::MeshBuffers
     if (material < table.size()) buffers.DrawFaces(table[material].faceStart, table[material].faceCount);
 }
 
-void SetFrameMatrices(const ModelFrame& frame) {
+void SetFrameMatrices(const ModelFrame& frame, const DrawView& view) {
     static platform::Matrix s_mWorldView, s_mWorldViewProjection;
-    s_mWorldView = frame.CombinedMatrix * g_mView;
-    s_mWorldViewProjection = frame.CombinedMatrix * g_mViewProjection;
+    s_mWorldView = frame.CombinedMatrix * view.view;
+    s_mWorldViewProjection = frame.CombinedMatrix * view.viewProjection;
     if (!g_pDefaultEffect) return;
     g_pDefaultEffect->SetMatrix("g_mWorldView", s_mWorldView);
     g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", s_mWorldViewProjection);
@@ -145,9 +142,10 @@ void DrawFixed(const ModelMeshContainer& container, ContainerDeviceData& data, c
     if (range) g_pFixedPipeline->DrawFaces(device, buffers, range->faceStart, range->faceCount);
 }
 
-void DrawContainer(const ModelFrame& frame, const ModelMeshContainer& container, platform::Device& device) {
+void DrawContainer(const ModelFrame& frame, const ModelMeshContainer& container, platform::Device& device,
+                   const DrawView& view) {
     device.SetTransform(platform::TransformKind::World, frame.CombinedMatrix);
-    SetFrameMatrices(frame);
+    SetFrameMatrices(frame, view);
     ContainerDeviceData* data = FindDeviceData(container);
     platform::MeshBuffers* buffers = data ? Buffers(container, *data) : nullptr;
     if (!buffers) return;
@@ -163,10 +161,10 @@ void DrawContainer(const ModelFrame& frame, const ModelMeshContainer& container,
     }
 }
 
-void DrawDeferred(const ModelFrame& frame, platform::Device& device) {
+void DrawDeferred(const ModelFrame& frame, platform::Device& device, const DrawView& view) {
     const ModelMeshContainer* container = frame.pMeshContainer;
     if (!container) return;
-    SetFrameMatrices(frame);
+    SetFrameMatrices(frame, view);
     ContainerDeviceData* data = FindDeviceData(*container);
     platform::MeshBuffers* buffers = data ? Buffers(*container, *data) : nullptr;
     if (!buffers) return;
@@ -263,17 +261,42 @@ void ReleaseDrawingResources() {
     platform::ClearTextureCache();
 }
 
-void DrawModel(const CModel& model, platform::Device& device) {
+void SetDrawingStates(platform::Device& device) {
+    using platform::RenderState;
+    device.SetRenderState(RenderState::Lighting, 1);
+    device.SetRenderState(RenderState::Dither, 1);
+    device.SetRenderState(RenderState::Specular, 0);
+    device.SetRenderState(RenderState::DepthTest, 1);
+    device.SetRenderState(RenderState::CullMode, platform::CULL_COUNTERCLOCKWISE);
+    device.SetRenderState(RenderState::Ambient, 0x99999999);
+    device.SetRenderState(RenderState::NormalizeNormals, 1);
+
+    using platform::TextureStageState;
+    device.SetTextureStageState(0, TextureStageState::ColorOp, platform::TEXOP_MODULATE);
+    device.SetTextureStageState(0, TextureStageState::ColorArg1, platform::TEXARG_TEXTURE);
+    device.SetTextureStageState(0, TextureStageState::ColorArg2, platform::TEXARG_CURRENT);
+    device.SetTextureStageState(0, TextureStageState::AlphaOp, platform::TEXOP_MODULATE);
+    device.SetTextureStageState(0, TextureStageState::AlphaArg1, platform::TEXARG_TEXTURE);
+    device.SetTextureStageState(0, TextureStageState::AlphaArg2, platform::TEXARG_DIFFUSE);
+    device.SetSamplerState(0, platform::SamplerState::MagFilter, platform::FILTER_LINEAR);
+    device.SetSamplerState(0, platform::SamplerState::MinFilter, platform::FILTER_LINEAR);
+}
+
+DrawView MakeDrawView(const platform::Matrix& view, const platform::Matrix& projection) {
+    return {view, projection, view * projection};
+}
+
+void DrawModel(const CModel& model, platform::Device& device, const DrawView& view) {
     if (!model.m_pRoot) return;
     ShareDeviceLights(device);
     WalkFrames(model.m_pRoot, [&](ModelFrame& frame) {
         if (&frame == model.m_pTailLights || IsDeferred(model, frame)) return;
         for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer)
-            DrawContainer(frame, *c, device);
+            DrawContainer(frame, *c, device, view);
     });
     if (!model.m_apDeferred[0]) return;
     for (const ModelFrame* frame : model.m_apDeferred)
-        if (frame) DrawDeferred(*frame, device);
+        if (frame) DrawDeferred(*frame, device, view);
 }
 
 }  // namespace models

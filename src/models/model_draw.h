@@ -15,6 +15,8 @@
 #include "platform/gpu_texture.h"
 #include "platform/mesh_buffers.h"
 
+inline int g_bUseEffects = 1;  // 0: draw with the fixed-function path
+
 // Device objects, made by CreateDrawingResources when the device is created.
 inline std::shared_ptr<platform::EffectPool> g_pEffectPool;
 inline std::shared_ptr<platform::Effect> g_pDefaultEffect;  // "EffectParam.fx" in the pool
@@ -53,9 +55,20 @@ void ReleaseDrawingResources();
 platform::Result BindContainer(ModelMeshContainer& container);
 void ReleaseContainer(ModelMeshContainer& container);
 
-// The frame render's CModel::Draw: the combined matrices must be current, and the
-// shared view values (g_mView, g_mViewProjection, "g_mViewInv", "g_vLight") set.
-// Does nothing for a model without a root.
-void DrawModel(const CModel& model, platform::Device& device);
+// What one pass draws through, built once per pass.
+struct DrawView {
+    platform::Matrix view;
+    platform::Matrix projection;
+    platform::Matrix viewProjection;  // view × projection
+};
+DrawView MakeDrawView(const platform::Matrix& view, const platform::Matrix& projection);
+
+// The render and texture states every drawing relies on; the device-reset step sets them.
+void SetDrawingStates(platform::Device& device);
+
+// The frame render's CModel::Draw: the combined matrices must be current, and the pass's
+// values on the default effect ("g_mViewInv", "g_vLight") set. Does nothing for a model
+// without a root.
+void DrawModel(const CModel& model, platform::Device& device, const DrawView& view);
 
 }  // namespace models

@@ -3,8 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "flight/flight_state.h"
-#include "flight/overlay.h"
+#include "shared/camera.h"
 
 namespace models {
 
@@ -87,10 +86,6 @@ int PickAt(CModel& model, platform::Point cursor, Vector3* pDirection, float* pD
         }
     }
     return result;
-}
-
-int Pick(CModel& model, Vector3* pDirection, float* pDistance) {
-    return PickAt(model, platform::GetCursorPosition(), pDirection, pDistance);
 }
 
 }  // namespace models

@@ -41,7 +41,5 @@ platform::Vector3 CursorRayDirection(platform::Point cursor);
 
 // The nearest candidate hit by the ray through the cursor, or NO_FRAME_HIT.
 int PickAt(CModel& model, platform::Point cursor, platform::Vector3* pDirection, float* pDistance);
-// PickAt with the cursor's current position.
-int Pick(CModel& model, platform::Vector3* pDirection, float* pDistance);
 
 }  // namespace models

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/numlock.h"
+#include "platform/process.h"
 #include "platform/sdl_video.h"
 
 namespace platform {
@@ -454,6 +455,10 @@ void KillWindowTimer(Window& window, unsigned id) {
 
 bool PeekMessage(Message& message) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    if (IsQuitRequested()) {
+        message = Message{nullptr, MessageType::Quit};
+        return true;
+    }
     SDL_Event event;
     while (NextEvent(event))
         if (Translate(event, message)) return true;

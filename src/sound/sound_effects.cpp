@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell_state.h"
-#include "flight/flight_state.h"
-#include "markup/user_settings.h"
 #include "platform/window.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/settings.h"
 
 namespace {
 
@@ -88,11 +88,11 @@ bool CSoundEffects::IsPlaying(SoundId id) const {
     return pSound && pSound->IsSoundPlaying();
 }
 
-void CSoundEffects::Update(bool bSoundButtonChecked) {
+void CSoundEffects::Update(float dt, bool bSoundButtonChecked) {
     if (!m_pSoundManager) return;
 
     m_anOffset[int(SoundId::EngineLoop)] = DepthAttenuation(g_vCarPosition.z);
-    const float frequency = UpdateEnginePitch(m_enginePitch, g_vCarPosition, g_vEye, g_fElapsed);
+    const float frequency = UpdateEnginePitch(m_enginePitch, g_vCarPosition, g_vEye, dt);
     if (platform::Sound* pLoop = GetSound(SoundId::EngineLoop)) {
         pLoop->GetBuffer(0)->SetFrequency(long(frequency) + long(SPEED_PITCH * std::fabs(g_fCarSpeed)));
     }
@@ -108,4 +108,8 @@ void CSoundEffects::Update(bool bSoundButtonChecked) {
     for (int i = 0; i < SOUND_COUNT; ++i) {
         if (m_apSound[i]) m_apSound[i]->GetBuffer(0)->SetVolume(long(m_nMasterVolume) + m_anOffset[i]);
     }
+}
+
+void PlaySound(SoundId id) {
+    if (g_pSoundEffects) g_pSoundEffects->Play(id);
 }

@@ -46,8 +46,9 @@ public:
     // The position stays where it stopped until the next Play.
     void Stop(SoundId id);
     bool IsPlaying(SoundId id) const;
-    // Once per frame, before the mode's work. The sound button checked means muted.
-    void Update(bool bSoundButtonChecked);
+    // Once per frame, dt seconds after the last, before the mode's work. The sound button
+    // checked means muted.
+    void Update(float dt, bool bSoundButtonChecked);
 
 private:
     platform::Sound* GetSound(SoundId id) const { return m_apSound[int(id)].get(); }
@@ -62,3 +63,6 @@ private:
 
 // The toy's one sound-effects object: start-up creates it once the car window exists.
 inline std::unique_ptr<CSoundEffects> g_pSoundEffects;
+
+// Plays the sound on the toy's sound effects, if there are any.
+void PlaySound(SoundId id);

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "animation/animation_system.h"
-#include "app/shell_state.h"
-#include "flight/flight_state.h"
-#include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_pose.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/shell_state.h"
 #include "sound/sound_effects.h"
 #include "sound_capture.h"
 
@@ -50,32 +50,29 @@ protected:
         sound_test::UseWaveOutput();
         g_nNextModelIndex = 0;
         g_nNamedFrameCount = 0;
-        s_car = std::make_unique<models::CModel>();
-        s_loaded = platform::Succeeded(s_car->Load(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets/zephra_6.X"));
+        g_pCarModel = std::make_unique<models::CModel>();
+        s_loaded = platform::Succeeded(g_pCarModel->Load(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets/zephra_6.X"));
         const sound_test::ScopedWorkingFolder assets(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets");
         g_pSoundEffects = std::make_unique<CSoundEffects>(nullptr);
     }
     static void TearDownTestSuite() {
         g_pSoundEffects.reset();
-        g_pCarModel = nullptr;
-        s_car.reset();
+        g_pCarModel.reset();
     }
     void SetUp() override {
         ASSERT_TRUE(s_loaded);
-        g_pCarModel = s_car.get();
-        models::WalkFrames(s_car->m_pRoot, [](ModelFrame& f) { f.TransformationMatrix = f.RestMatrix; });
+        models::WalkFrames(g_pCarModel->m_pRoot, [](ModelFrame& f) { f.TransformationMatrix = f.RestMatrix; });
         g_mWorld = platform::MatrixIdentity();
-        models::UpdateCombinedMatrices(s_car->m_pRoot, &g_mWorld);
+        models::UpdateCombinedMatrices(g_pCarModel->m_pRoot, &g_mWorld);
         g_bLeftDoorOpen = g_bRightDoorOpen = 0;
         g_bEngineOn = 0;
         g_nFlightPhase = PHASE_START;
         g_nClickState = 0;
-        g_fElapsed = 1.0f / 60;
         for (SoundId id : {SoundId::Activator, SoundId::DoorBell}) g_pSoundEffects->Stop(id);
         m_system = std::make_unique<CAnimationSystem>();
     }
 
-    static ModelFrame* Frame(int number) { return models::NamedFrame(*s_car, number); }
+    static ModelFrame* Frame(int number) { return models::NamedFrame(*g_pCarModel, number); }
     // A fresh system with the five groups in the given states.
     void StartWith(const Groups& groups) {
         m_system = std::make_unique<CAnimationSystem>();
@@ -94,23 +91,22 @@ protected:
     }
     bool Playing(SoundId id) const { return g_pSoundEffects->IsPlaying(id); }
     void Run(int frames) {
-        for (int i = 0; i < frames; ++i) m_system->UpdatePartMotions();
+        for (int i = 0; i < frames; ++i) m_system->UpdatePartMotions(m_dt, FrameInput{});
     }
     // Frames until the state changes away from the moving one, at most a minute's worth.
     int RunWhile(const int& state, int moving) {
         int frames = 0;
         while (state == moving && frames < 3600) {
-            m_system->UpdatePartMotions();
+            m_system->UpdatePartMotions(m_dt, FrameInput{});
             ++frames;
         }
         return frames;
     }
 
-    static std::unique_ptr<models::CModel> s_car;
     static bool s_loaded;
+    float m_dt = 1.0f / 60;
     std::unique_ptr<CAnimationSystem> m_system;
 };
-std::unique_ptr<models::CModel> PartMotions::s_car;
 bool PartMotions::s_loaded = false;
 
 TEST_F(PartMotions, ToggleSendsInGroupsOutAndOutGroupsIn) {
@@ -249,8 +245,8 @@ TEST_F(PartMotions, GroupCLiftsReturnExactlyToRestAtUnevenFrameRates) {
     int k = 0;
     m_system->ToggleGroupC();
     while (m_system->m_nGroupCState == PART_EXTENDING) {
-        g_fElapsed = steps[k++ % 6];
-        m_system->UpdatePartMotions();
+        m_dt = steps[k++ % 6];
+        m_system->UpdatePartMotions(m_dt, FrameInput{});
     }
     ASSERT_EQ(m_system->m_nGroupCState, PART_EXTENDED);
     const float seconds = 1.8325852f / 1.2f;
@@ -262,15 +258,15 @@ TEST_F(PartMotions, GroupCLiftsReturnExactlyToRestAtUnevenFrameRates) {
     // Half way back, then out again and fully in, at other rates.
     m_system->ToggleGroupC();
     for (int i = 0; i < 7; ++i) {
-        g_fElapsed = steps[(k++ * 5) % 6];
-        m_system->UpdatePartMotions();
+        m_dt = steps[(k++ * 5) % 6];
+        m_system->UpdatePartMotions(m_dt, FrameInput{});
     }
     m_system->ToggleGroupC();
     RunWhile(m_system->m_nGroupCState, PART_EXTENDING);
     m_system->ToggleGroupC();
     while (m_system->m_nGroupCState == PART_RETRACTING) {
-        g_fElapsed = steps[(k++ * 5) % 6];
-        m_system->UpdatePartMotions();
+        m_dt = steps[(k++ * 5) % 6];
+        m_system->UpdatePartMotions(m_dt, FrameInput{});
     }
     EXPECT_TRUE(SameBits(Frame(26)->TransformationMatrix, rest26));
     EXPECT_TRUE(SameBits(Frame(33)->TransformationMatrix, rest33));
@@ -288,7 +284,7 @@ TEST_F(PartMotions, TheEngineSpinsTheFansAndTheyWindDownInAbout20Point6Seconds) 
     g_bEngineOn = 0;
     int frames = 0;
     while (m_system->m_bAnySpin && frames < 60 * 60) {
-        m_system->UpdatePartMotions();
+        m_system->UpdatePartMotions(m_dt, FrameInput{});
         ++frames;
     }
     EXPECT_NEAR(frames / 60.0, std::log(3800.0) / 0.4, 0.05);
@@ -356,7 +352,7 @@ TEST_F(PartMotions, APoseShowsOnlyTheLastOfTheBonesSharingFrame50) {
     for (int b = 9; b < 14; ++b) pose.m_afAngles[3 * b] = 0.1f * float(b);
     pose.m_afAngles[3 * 14 + 1] = -0.7f;  // yaw of bone 14
     pose.m_afAngles[3 * 1 + 2] = 0.4f;    // roll of the left door
-    ApplyPose(*s_car, pose);
+    ApplyPose(*g_pCarModel, pose);
     ExpectNear(Frame(50)->TransformationMatrix, platform::MatrixRotationY(-0.7f) * Frame(50)->RestMatrix, "frame 50");
     ExpectNear(Frame(3)->TransformationMatrix, platform::MatrixRotationZ(0.4f) * Frame(3)->RestMatrix, "door");
     EXPECT_TRUE(SameBits(Frame(35)->TransformationMatrix, Frame(35)->RestMatrix));

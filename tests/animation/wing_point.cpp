@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "flight/flight_state.h"
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_pose.h"
+#include "shared/camera.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ int main(int argc, char** argv) {
     if (argc != 3) return 2;
     SetScreenMetrics(std::atoi(argv[1]), std::atoi(argv[2]));
     AimCamera();
-    models::CModel car;
-    if (Failed(car.Load("zephra_6.X"))) return 1;
-    g_pCarModel = &car;
-    UpdateCarAndCamera();
+    g_pCarModel = std::make_unique<models::CModel>();
+    if (Failed(g_pCarModel->Load("zephra_6.X"))) return 1;
+    models::CModel& car = *g_pCarModel;
+    UpdateCarAndCamera(0.0f, FrameInput{});
     // Search outwards from the car's centre, so the point lies well inside the wing.
     const int cx = int(g_vCarScreen.x), cy = int(g_vCarScreen.y);
     for (int dx = 0; dx < 192; dx += 2)
@@ -39,10 +39,8 @@ int main(int argc, char** argv) {
                 if (IsWingAt(car, p) && IsWingAt(car, {p.x + 2, p.y}) && IsWingAt(car, {p.x - 2, p.y}) &&
                     IsWingAt(car, {p.x, p.y + 2}) && IsWingAt(car, {p.x, p.y - 2})) {
                     std::printf("%d %d\n", p.x, p.y);
-                    g_pCarModel = nullptr;
                     return 0;
                 }
             }
-    g_pCarModel = nullptr;
     return 1;
 }

@@ -9,9 +9,10 @@
 
 #include "app/device_resources.h"
 #include "app/frame_step.h"
-#include "app/shell_state.h"
 #include "models/model.h"
+#include "models/model_draw.h"
 #include "platform/framework.h"
+#include "shared/shell_state.h"
 
 namespace {
 
@@ -100,13 +101,13 @@ TEST_F(DeviceResourcesTest, WithoutACarTheRenderStopsAfterClearingTheCarTarget) 
 class WithCarTest : public DeviceResourcesTest {
 protected:
     void SetUp() override {
-        g_pCarModel = new models::CModel();
+        g_pCarModel = std::make_unique<models::CModel>();
         ASSERT_TRUE(Succeeded(g_pCarModel->Load(ZEPHRA_STAGE_DIR "/zephra_6.X")));
         std::fill_n(g_carSurfaces.systemSurface->Pixels(), 384 * 384, 0x123456u);
         std::fill_n(g_panelSurfaces.systemSurface->Pixels(), 384 * 256, 0x123456u);
     }
     void TearDown() override {
-        DestroyModel(g_pCarModel);
+        g_pCarModel.reset();
         g_bShowPanel = 1;
     }
 };

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_step.h"
-#include "app/shell_state.h"
 #include "app/window_procedures.h"
 #include "platform/framework.h"
+#include "shared/shell_state.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // The panel's keyboard table: flags follow their keys, commands act on key-down only.
 #include <gtest/gtest.h>
 
-#include "app/frame_step.h"
-#include "app/shell_state.h"
-#include "flight/flight_state.h"
 #include "app/window_procedures.h"
+#include "shared/car_state.h"
+#include "shared/shell_state.h"
 
 namespace {
 
@@ -13,10 +12,8 @@ namespace key = platform::key;
 class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_bQuit = g_bScreenshot = 0;
-        g_nAppMode = MODE_IDLE;
-        g_nFlightPhase = PHASE_START;
-        g_fCarWindowAlpha = g_fPanelWindowAlpha = 1.0f;
+        ResetShellState();
+        ResetCarState();
     }
 };
 

@@ -3,12 +3,12 @@
 
 #include "app/device_resources.h"
 #include "app/frame_step.h"
-#include "app/shell_state.h"
 #include "app/window_procedures.h"
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "platform/framework.h"
 #include "platform/window.h"
+#include "shared/shell_state.h"
 
 namespace {
 
@@ -26,13 +26,13 @@ bool StartToy() {
         g_pPanelWindow = platform::CreatePopupWindow(panel, "Kivo", 187, 50, 384, 384);
         g_pCarWindow = platform::CreatePopupWindow(car, "Tarsel", 187, 50, 384, 384);
         if (!g_pPanelWindow || !g_pCarWindow) return false;
-        g_pCarModel = new models::CModel();
-        g_pHorizonModel = new models::CModel();
+        g_pCarModel = std::make_unique<models::CModel>();
+        g_pHorizonModel = std::make_unique<models::CModel>();
         if (Failed(g_pCarModel->Load(ZEPHRA_STAGE_DIR "/zephra_6.X")) ||
             Failed(g_pHorizonModel->Load(ZEPHRA_STAGE_DIR "/horizon.X")))
             return false;
         AimCamera();
-        UpdateCarAndCamera();
+        UpdateCarAndCamera(0.0f, SampleFrameInput());
         PlaceWindows();
         return true;
     }();
@@ -63,9 +63,9 @@ BENCHMARK(BM_CarPass)->Unit(benchmark::kMicrosecond);
 // The idle frame's update: the turntable, the camera and the window placement.
 void BM_IdleUpdate(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display, device or models");
-    g_fElapsed = 1.0f / 60;
+    const FrameInput input = SampleFrameInput();
     for (auto _ : state) {
-        UpdateCarAndCamera();
+        UpdateCarAndCamera(1.0f / 60, input);
         PlaceWindows();
     }
 }

@@ -9,13 +9,14 @@
 #include <thread>
 
 #include "animation/animation_system.h"
-#include "app/shell_state.h"
 #include "flight/flight_controller.h"
-#include "flight/flight_state.h"
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "platform/sdl_video.h"
 #include "platform/window.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/shell_state.h"
 #include "sound/sound_effects.h"
 #include "cursor.h"
 #include "sound_capture.h"
@@ -41,42 +42,32 @@ protected:
         sound_test::UseWaveOutput();
         g_nNextModelIndex = 0;
         g_nNamedFrameCount = 0;
-        s_car = std::make_unique<models::CModel>();
-        ASSERT_TRUE(platform::Succeeded(s_car->Load(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets/zephra_6.X")));
+        g_pCarModel = std::make_unique<models::CModel>();
+        ASSERT_TRUE(platform::Succeeded(g_pCarModel->Load(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets/zephra_6.X")));
         const sound_test::ScopedWorkingFolder assets(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets");
         g_pSoundEffects = std::make_unique<CSoundEffects>(nullptr);
     }
     static void TearDownTestSuite() {
         g_pSoundEffects.reset();
         g_pAnimationSystem.reset();
-        g_pCarModel = nullptr;
-        s_car.reset();
+        g_pCarModel.reset();
     }
     void SetUp() override {
-        ASSERT_NE(s_car, nullptr);
-        g_pCarModel = s_car.get();
+        ASSERT_NE(g_pCarModel, nullptr);
         g_pAnimationSystem = std::make_unique<CAnimationSystem>();
+        ResetShellState();
+        ResetCarState();
+        ResetCamera();
         SetScreenMetrics(1024, 768);
-        g_vEye = {0, 0, -100};
         g_mWorld = platform::MatrixIdentity();
         AimCamera();
-        g_vCarPosition = {0, 20, 3};
-        g_bEngineOn = 0;
         g_bOnScreen = 1;
         g_bEdgeBrakeSeen = 0;
-        g_fElapsed = 1.0f / 60;
-        g_fTime = 0;
-        ReleaseKeys();
         for (int id = 0; id < SOUND_COUNT; ++id) g_pSoundEffects->Stop(SoundId(id));
         MoveCursor(512, 384);
         g_fLastCursorX = 512;
         g_fLastCursorY = 384;
         m_flight = std::make_unique<CFlightController>();
-    }
-    static void ReleaseKeys() {
-        for (int* flag : {&g_bKeyAccelerate, &g_bKeyBrake, &g_bKeyLeft, &g_bKeyRight, &g_bKeyUp, &g_bKeyDown,
-                          &g_bKeyUpLeft, &g_bKeyUpRight, &g_bKeyDownLeft, &g_bKeyDownRight})
-            *flag = 0;
     }
     // Flying in the given state at a position, as if the start sequence had run.
     void Fly(int state, Vector3 position, float speed) {
@@ -89,22 +80,25 @@ protected:
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) {
-            m_flight->Update();
-            g_fTime += g_fElapsed;
+            m_flight->Update(m_dt, Input());
+            m_time += m_dt;
         }
     }
 
-    static std::unique_ptr<models::CModel> s_car;
+    // The frame's input as the frame step samples it.
+    FrameInput Input() const { return {platform::GetCursorPosition(), m_time}; }
+
     std::unique_ptr<CFlightController> m_flight;
+    float m_dt = 1.0f / 60;
+    float m_time = 0.0f;
 };
-std::unique_ptr<models::CModel> Flight::s_car;
 
 TEST_F(Flight, TheStartSequenceSoundsAt2And3Point4SecondsAndReachesTheGround03Later) {
-    g_fElapsed = 0.01f;
+    m_dt = 0.01f;
     g_nFlightPhase = PHASE_START;
     double startAt = 0, loopAt = 0, groundAt = 0;
     for (int frame = 1; frame <= 500 && !groundAt; ++frame) {
-        m_flight->Update();
+        m_flight->Update(m_dt, Input());
         const double t = frame * 0.01;
         if (!startAt && m_flight->m_bStartSound) {
             startAt = t;
@@ -228,7 +222,7 @@ TEST_F(Flight, ACarLeavingTheScreenReentersOnceFromAboveTheViewer) {
 }
 
 TEST_F(Flight, TheKey2WhileFlyingRunsOneStartFrameAndGoesOnOnTheGround) {
-    g_fElapsed = 0.01f;
+    m_dt = 0.01f;
     g_nFlightPhase = PHASE_START;
     Frames(400);
     ASSERT_EQ(m_flight->m_nState, STATE_GROUND);

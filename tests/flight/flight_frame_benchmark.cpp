@@ -5,23 +5,23 @@
 #include <memory>
 
 #include "animation/animation_system.h"
-#include "app/shell_state.h"
 #include "flight/flight_controller.h"
-#include "flight/flight_state.h"
 #include "flight/overlay.h"
 #include "models/model.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/shell_state.h"
 
 namespace {
 
 void BM_FlightFrame(benchmark::State& state) {
     g_nNextModelIndex = 0;
     g_nNamedFrameCount = 0;
-    models::CModel car;
-    if (platform::Failed(car.Load(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets/zephra_6.X"))) {
+    g_pCarModel = std::make_unique<models::CModel>();
+    if (platform::Failed(g_pCarModel->Load(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets/zephra_6.X"))) {
         state.SkipWithError("the car did not load");
         return;
     }
-    g_pCarModel = &car;
     g_pAnimationSystem = std::make_unique<CAnimationSystem>();
     CFlightController flight;
     SetScreenMetrics(1024, 768);
@@ -30,18 +30,19 @@ void BM_FlightFrame(benchmark::State& state) {
     g_nFlightPhase = PHASE_FLYING;
     flight.m_nState = STATE_FAST;
     g_bEngineOn = 1;  // the fans spin: the part motions' heaviest frame
-    g_fElapsed = 1.0f / 60;
+    const float dt = 1.0f / 60;
+    const FrameInput input{{512, 384}, 0.0f};
     g_pAnimationSystem->ToggleGroupC();
     for (auto _ : state) {
         g_vCarPosition = {0, 200, 30};
         g_fCarSpeed = 10;
-        flight.Update();
-        g_pAnimationSystem->UpdatePartMotions();
-        UpdateCarAndCamera();
+        flight.Update(dt, input);
+        g_pAnimationSystem->UpdatePartMotions(dt, input);
+        UpdateCarAndCamera(dt, input);
         benchmark::DoNotOptimize(g_vCarScreen);
     }
     g_pAnimationSystem.reset();
-    g_pCarModel = nullptr;
+    g_pCarModel.reset();
 }
 BENCHMARK(BM_FlightFrame);
 

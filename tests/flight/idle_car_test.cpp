@@ -4,13 +4,15 @@
 
 #include <cmath>
 
-#include "app/shell_state.h"
-#include "cursor.h"
-#include "flight/flight_state.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "platform/sdl_video.h"
 #include "platform/window.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/shell_state.h"
+#include "shared/widget_state.h"
+#include "cursor.h"
 
 namespace {
 
@@ -59,7 +61,6 @@ protected:
         g_vCarPosition = g_vCarTarget = {0, 20, 3};
         g_bAutoSpin = 1;
         g_bTrackballDrag = g_bMiddleDrag = g_bSliderDrag = 0;
-        g_fElapsed = 1.0f / 60;
         ResetTrackball();
         ResetIdleRotations();
         R = Matrix{};
@@ -71,8 +72,9 @@ protected:
         TrackballMessage(*s_window, message);
     }
     void Frame() {
-        TrackballDragUpdate();
-        UpdateIdleCar(R);
+        const FrameInput input{platform::GetCursorPosition()};
+        TrackballDragUpdate(input);
+        UpdateIdleCar(R, 1.0f / 60, input);
     }
     // The angle between the car's forward axis in two local matrices.
     static float ForwardAngle(const Matrix& a, const Matrix& b) {

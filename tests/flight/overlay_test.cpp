@@ -1,9 +1,12 @@
 // The virtual full-screen camera on two screen sizes, the car scale and the panel's z-order.
 #include <gtest/gtest.h>
 
-#include "flight/flight_state.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/shell_state.h"
+#include "shared/widget_state.h"
 
 namespace {
 
@@ -15,9 +18,9 @@ struct Screen {
 class OverlayTest : public ::testing::TestWithParam<Screen> {
 protected:
     void SetUp() override {
-        g_vEye = {0, 0, -100};
-        g_nCarWindowWidth = g_nCarWindowHeight = 384;
-        g_mWorld = platform::Matrix{};
+        ResetCamera();
+        ResetCarState();
+        ResetOverlay();
         SetScreenMetrics(GetParam().width, GetParam().height);
         AimCamera();
     }
@@ -54,7 +57,7 @@ TEST_P(OverlayTest, LargerEyeDistanceMakesTheCarSmallerAndKeepsItsPlace) {
 // The car popup shows exactly the patch of the full-screen picture around the car.
 TEST_P(OverlayTest, TheCarProjectionMatchesTheFullScreenViewAroundTheCar) {
     g_vCarPosition = {6, 14, 3};
-    UpdateCarAndCamera();
+    UpdateCarAndCamera(1.0f / 60, FrameInput{});
     const platform::Vector3 nearby{7.5f, 12.0f, 5.0f};
     const platform::Vector3 onScreen = ProjectToScreen(nearby);
     const platform::Viewport popup{0, 0, 384, 384, 0, 1};
@@ -62,6 +65,29 @@ TEST_P(OverlayTest, TheCarProjectionMatchesTheFullScreenViewAroundTheCar) {
     EXPECT_NEAR(inPopup.x, onScreen.x - (g_vCarScreen.x - 192), 0.01);
     EXPECT_NEAR(inPopup.y, onScreen.y - (g_vCarScreen.y - 192), 0.01);
     g_vCarPosition = {0, 20, 3};
+}
+
+// The panel moves by the cursor's steps between frames while its background is held; the
+// first step is measured from (0, 0).
+TEST(DragPanel, FollowsTheFramesCursorOnlyWhileItsBackgroundIsHeld) {
+    ResetCamera();
+    ResetShellState();
+    ResetOverlay();
+    g_bPanelDrag = 1;
+    DragPanel({{10, 20}});
+    EXPECT_FLOAT_EQ(g_fPanelX, 60);
+    EXPECT_FLOAT_EQ(g_fPanelY, 70);
+    DragPanel({{15, 18}});
+    EXPECT_FLOAT_EQ(g_fPanelX, 65);
+    EXPECT_FLOAT_EQ(g_fPanelY, 68);
+    g_bPanelDrag = 0;
+    DragPanel({{200, 300}});
+    EXPECT_FLOAT_EQ(g_fPanelX, 65);
+    g_bPanelDrag = 1;
+    DragPanel({{201, 299}});  // measured from where the cursor was when the drag resumed
+    EXPECT_FLOAT_EQ(g_fPanelX, 66);
+    EXPECT_FLOAT_EQ(g_fPanelY, 67);
+    ResetShellState();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, OverlayTest,

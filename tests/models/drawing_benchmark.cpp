@@ -12,8 +12,7 @@ namespace {
 void CarPass(benchmark::State& state) {
     static MediaFolder media;
     static bool ready = Succeeded(platform::framework::Init(false, false, false, false)) &&
-                        Succeeded(platform::framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable,
-                                                                    ModifyDeviceSettings, nullptr)) &&
+                        Succeeded(platform::framework::CreateDevice(0, true, 200, 200, nullptr, nullptr, nullptr)) &&
                         Succeeded(CreateDrawingResources(*platform::framework::GetDevice()));
     if (!ready) {
         state.SkipWithError("no device");

@@ -10,12 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "app/device_resources.h"
-#include "app/frame_step.h"
-#include "flight/overlay.h"
 #include "models/model_draw.h"
 #include "platform/framework.h"
 #include "platform/image.h"
+#include "shared/camera.h"
 
 namespace models::testing {
 
@@ -68,8 +66,7 @@ private:
 
 // The states the device-reset callback sets and the car pass's four lights.
 inline void PrepareDevice(platform::Device& device) {
-    using platform::RenderState;
-    OnDeviceReset(device, nullptr);
+    SetDrawingStates(device);
     struct L {
         platform::Vector3 direction;
         platform::ColorValue diffuse;
@@ -102,15 +99,13 @@ public:
     void Take(const CModel& model, const platform::Matrix& view, const platform::Matrix& projection) {
         m_renderToSurface->BeginScene(*m_texture->SurfaceLevel0());
         m_device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0);
-        g_mView = view;
-        g_mViewProjection = view * projection;
         m_device.SetTransform(platform::TransformKind::View, view);
         m_device.SetTransform(platform::TransformKind::Projection, projection);
         if (g_pDefaultEffect) {
             g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1});
             g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(view).value());
         }
-        DrawModel(model, m_device);
+        DrawModel(model, m_device, MakeDrawView(view, projection));
         m_renderToSurface->EndScene();
         m_device.GetRenderTargetData(*m_texture->SurfaceLevel0(), *m_system);
     }
@@ -143,8 +138,7 @@ public:
     void SetUp() override {
         m_media = std::make_unique<MediaFolder>();
         ASSERT_TRUE(Succeeded(platform::framework::Init(false, false, false, false)));
-        ASSERT_TRUE(Succeeded(platform::framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable,
-                                                                ModifyDeviceSettings, nullptr)));
+        ASSERT_TRUE(Succeeded(platform::framework::CreateDevice(0, true, 200, 200, nullptr, nullptr, nullptr)));
         ASSERT_TRUE(Succeeded(CreateDrawingResources(*platform::framework::GetDevice())));
         PrepareDevice(*platform::framework::GetDevice());
     }

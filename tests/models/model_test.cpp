@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "flight/overlay.h"
+#include "shared/camera.h"
 #include "test_support.h"
 
 namespace models {
@@ -140,6 +140,20 @@ TEST_F(ModelTest, RecordsSpecialFramesAndTheLastOfARepeatedName) {
     ModelFrame* path = nullptr;
     WalkFrames(model.m_pRoot, [&](ModelFrame& frame) { if (frame.Name == "POMLY_PATH") path = &frame; });
     EXPECT_EQ(g_pPathMatrix, &path->TransformationMatrix);
+}
+
+// The path matrix points into whichever model holds the frame: destroying another model
+// leaves it, destroying that one forgets it.
+TEST_F(ModelTest, DestroyingTheModelThatHoldsThePathForgetsThePathMatrix) {
+    CModel path, other;
+    ASSERT_EQ(path.Load(Write("path.x", "Frame ROUTE { Frame POMLY_PATH { } }")), platform::Result::Ok);
+    ASSERT_EQ(other.Load(Write("other.x", "Frame CAR { }")), platform::Result::Ok);
+    platform::Matrix* const held = g_pPathMatrix;
+    ASSERT_NE(held, nullptr);
+    other.Destroy();
+    EXPECT_EQ(g_pPathMatrix, held);
+    path.Destroy();
+    EXPECT_EQ(g_pPathMatrix, nullptr);
 }
 
 TEST_F(ModelTest, CombinedMatricesApplyTheLocalMatrixBeforeItsAncestors) {

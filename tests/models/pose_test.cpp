@@ -8,10 +8,9 @@
 #include <map>
 #include <string>
 
-#include "flight/flight_state.h"
-#include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_pose.h"
+#include "shared/camera.h"
 #include "test_support.h"
 
 namespace {
@@ -31,10 +30,7 @@ void ExpectNear(const Matrix& actual, const Matrix& expected) {
 
 // The eye at z -100 looking along +z at the origin: the screen's centre ray is the z axis.
 void StraightView() {
-    SetScreenMetrics(1024, 768);
-    g_vEye = {0, 0, -100};
-    g_fNearPlane = 3.0f;
-    g_mWorld = platform::MatrixIdentity();
+    ResetCamera();
     g_mView = platform::MatrixLookAtLH(g_vEye, {0, 0, 0}, {0, 1, 0});
 }
 

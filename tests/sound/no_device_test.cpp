@@ -3,12 +3,13 @@
 
 #include <filesystem>
 
-#include "app/shell_state.h"
 #include "platform/sound_manager.h"
 #include "sound/sound_effects.h"
 #include "sound_capture.h"
 
 namespace {
+
+constexpr float DT = 0.1f;  // seconds per frame
 
 using namespace sound_test;
 
@@ -21,11 +22,10 @@ TEST(NoOutputDevice, ManagerAndEffectsDoNothing) {
     EXPECT_FALSE(manager.SetPrimaryBufferFormat(1, 22050, 16));
     EXPECT_EQ(manager.Create("ZP_sound/engine_loop.wav", 1), nullptr);
 
-    g_fElapsed = 0.1f;
     CSoundEffects effects(nullptr);
     for (int i = 0; i < SOUND_COUNT; ++i) {
         effects.Play(SoundId(i));
-        effects.Update(i % 2 == 0);
+        effects.Update(DT, i % 2 == 0);
         EXPECT_FALSE(effects.IsPlaying(SoundId(i))) << i;
         effects.Stop(SoundId(i));
     }

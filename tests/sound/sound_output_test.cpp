@@ -8,15 +8,17 @@
 #include <fstream>
 #include <memory>
 
-#include "app/shell_state.h"
-#include "flight/flight_state.h"
-#include "markup/user_settings.h"
 #include "platform/sound_manager.h"
 #include "platform/wav_file.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/settings.h"
 #include "sound/sound_effects.h"
 #include "sound_capture.h"
 
 namespace {
+
+constexpr float DT = 0.1f;  // seconds per frame
 
 using namespace sound_test;
 
@@ -49,17 +51,16 @@ protected:
         g_vCarPosition = {0, 20, 0};
         g_vEye = {0, 20, -5000};
         g_fCarSpeed = 0.0f;
-        g_fElapsed = 0.1f;
         g_nVolume = 100;
     }
 
     // Enough frames for the smoothed pitch to reach its target (ten time constants), the
     // car moving at velocity and arriving at the screen plane.
     static void Settle(CSoundEffects& effects, platform::Vector3 velocity) {
-        g_vCarPosition = platform::Vector3{0, 20, 0} - velocity * (15 * g_fElapsed);
+        g_vCarPosition = platform::Vector3{0, 20, 0} - velocity * (15 * DT);
         for (int i = 0; i < 15; ++i) {
-            g_vCarPosition += velocity * g_fElapsed;
-            effects.Update(false);
+            g_vCarPosition += velocity * DT;
+            effects.Update(DT, false);
         }
     }
 
@@ -114,16 +115,16 @@ TEST_F(SoundOutput, EngineLoopPitchFollowsDopplerAndSpeed) {
 TEST_F(SoundOutput, SoundButtonMutesEverythingWithinAFrameAndUncheckingRestores) {
     Session session;
     CSoundEffects& effects = session.Effects();
-    effects.Update(false);
+    effects.Update(DT, false);
     effects.Play(SoundId::EngineLoop);
     effects.Play(SoundId::DoorBell);
     Wait(0.25);
     const double muted = session.Now();
-    effects.Update(true);
+    effects.Update(DT, true);
     EXPECT_TRUE(effects.IsPlaying(SoundId::EngineLoop)) << "muting keeps the sounds running";
     Wait(0.25);
     const double restored = session.Now();
-    effects.Update(false);
+    effects.Update(DT, false);
     Wait(0.25);
     const Capture capture = session.Close();
 
@@ -142,7 +143,7 @@ TEST_F(SoundOutput, HalfVolumeLowersTheAmplitudeByTheVolumeInDecibels) {
     for (int i = 0; i < 2; ++i) {
         g_nVolume = sliders[i];
         Session session;
-        session.Effects().Update(false);
+        session.Effects().Update(DT, false);
         session.Effects().Play(SoundId::EngineLoop);
         // Over one whole turn of the loop, so that its slow beat does not count.
         const double from = session.Now() + 0.05;
@@ -165,7 +166,7 @@ TEST_F(SoundOutput, LoopingSoundsKeepGoingAndSingleOnesEnd) {
     };
     for (const auto& c : cases) {
         Session session;
-        session.Effects().Update(false);
+        session.Effects().Update(DT, false);
         session.Effects().Play(c.id);
         const double started = session.Now();
         Wait(c.wait);
@@ -186,7 +187,7 @@ TEST_F(SoundOutput, PlayingAPlayingSoundRestartsItFromTheBeginning) {
     ASSERT_LT(FileRms("engine_stop.wav", 0.6), 0.6f * FileRms("engine_stop.wav", 0.0));
     Session session;
     CSoundEffects& effects = session.Effects();
-    effects.Update(false);
+    effects.Update(DT, false);
     effects.Play(SoundId::EngineStop);
     const double started = session.Now();
     Wait(0.6);
@@ -272,7 +273,7 @@ TEST_F(BrokenSounds, MissingAndBrokenFilesStaySilentAndHarmless) {
     CSoundEffects& effects = session.Effects();
     for (int i = 0; i < SOUND_COUNT; ++i) {
         effects.Play(SoundId(i));
-        effects.Update(i % 2 == 0);
+        effects.Update(DT, i % 2 == 0);
         EXPECT_FALSE(effects.IsPlaying(SoundId(i))) << i;
     }
     Wait(0.2);

@@ -1,5 +1,10 @@
-// State of the application shell, shared by every subsystem on the one thread.
+// Written by the shell: the popups' procedures (keys, clicks), start-up and the frame step;
+// the flight commands and the part motions move the mode, phase and click state on.
 #pragma once
+
+namespace platform {
+struct Window;
+}
 
 constexpr int MODE_IDLE = 1;
 constexpr int MODE_FLIGHT = 5;
@@ -20,8 +25,11 @@ inline int g_bScreenshot = 0;
 inline int g_nClickState = 0;
 inline float g_fClickTimer = 0.0f;
 inline int g_bMiddleDrag = 0;
+inline int g_bResetTrackball = 0;
 inline float g_fCarWindowAlpha = 1.0f;
 inline float g_fPanelWindowAlpha = 1.0f;
+inline float g_fIntroTime = 0.0f;
+inline int g_nIntroAlpha = 0;
 
 // Key flags: set while the key is down.
 inline int g_bKeyAccelerate = 0;
@@ -36,13 +44,12 @@ inline int g_bKeyDownLeft = 0;
 inline int g_bKeyDownRight = 0;
 inline int g_bFineAdjust = 0;
 
-// Time of the current frame.
-inline float g_fTime = 0.0f;     // the framework's absolute time at the last frame test
-inline float g_fElapsed = 0.0f;  // seconds since the previous frame, at most 0.1
-
-namespace platform {
-struct Window;
-}
 // The two popups; they live as long as the process.
 inline platform::Window* g_pPanelWindow = nullptr;
 inline platform::Window* g_pCarWindow = nullptr;
+
+// Everything above back to its value at start-up; the popups are forgotten, not closed.
+void ResetShellState();
+
+// Advances the panel's intro clock by dt and derives its alpha.
+void FinishIntro(float dt);

@@ -1,0 +1,35 @@
+// Written by the overlay camera in flight/ (screen metrics, eye, view, the car popup's
+// projection and the popups' places) and by start-up (the world matrix).
+//
+// The scene is projected as if it filled the primary screen; the car popup is moved to the
+// car's projected position and shows, through an off-centre projection, exactly the patch
+// of that full-screen picture around the car.
+#pragma once
+
+#include "platform/maths.h"
+
+inline int g_nScreenWidth = 1024;
+inline int g_nScreenHeight = 768;
+inline float g_fAspect = 1024.0f / 768.0f;
+inline float g_fNearPlane = 3.0f;
+inline float g_fFarPlane = 9999.0f;
+inline platform::Vector3 g_vEye{0.0f, 0.0f, -100.0f};  // z rescaled to the screen width
+inline platform::Matrix g_mView;
+inline platform::Matrix g_mWorld;
+inline platform::Matrix g_mCarProjection;  // the car popup's patch of the full-screen view
+inline int g_nCarWindowWidth = 384;
+inline int g_nCarWindowHeight = 384;
+inline int g_nPanelWidth = 384;
+inline int g_nPanelHeight = 256;
+inline float g_fCarHalfExtent = 384.0f / 1024.0f;  // half the car's patch, in device units
+inline platform::Vector3 g_vCarScreen{};           // the car's projected position in screen pixels
+inline float g_fCarWindowX = 0.0f;
+inline float g_fCarWindowY = 0.0f;
+inline float g_fPanelX = 50.0f;
+inline float g_fPanelY = 50.0f;
+
+// Everything above back to its value at start-up.
+void ResetCamera();
+
+// A world point in pixels of the virtual screen: x right, y down from the top-left corner.
+platform::Vector3 ProjectToScreen(platform::Vector3 point);
