@@ -1,8 +1,8 @@
 #include "app/window_procedures.h"
 
 #include "app/device_resources.h"
-#include "flight/flight_commands.h"
 #include "app/panel_dialog.h"
+#include "flight/flight_commands.h"
 #include "flight/idle_car.h"
 #include "shared/shell_state.h"
 

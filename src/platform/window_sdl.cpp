@@ -294,6 +294,7 @@ bool Translate(const SDL_Event& event, Message& message) {
         message = Message{window, MessageType::MouseWheel, 0, g_eventPoint.x, g_eventPoint.y};
         message.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         message.modifiers = Modifiers(uint16_t(SDL_GetModState()));
+        return true;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
