@@ -1,7 +1,6 @@
 # A dialog shown in the panel popup: a click on its button raises the button's event and
 # lights it; the wheel over its slider moves it; a click into its edit box and typing puts
-# the text there, and the typed keys never reach the toy's key table (Space would take
-# off); Esc still ends the toy.
+# the text there; Esc, which the box leaves alone, still ends the toy.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 prepare_toy
