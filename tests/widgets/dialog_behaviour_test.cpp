@@ -59,6 +59,25 @@ TEST_F(DialogTest, APressOnNothingDragsThePanelUntilReleasedAnywhere) {
     EXPECT_TRUE(events.empty());
 }
 
+TEST_F(DialogTest, ALostGrabEndsThePressWithoutAClick) {
+    dialog.AddImage(PANEL_BACKGROUND_ID, 0, 0, 384, 256);
+    CTwoStateButton* button = nullptr;
+    dialog.AddTwoStateButton(731, L"", 34, 37, 83, 26, false, false, 0, false, &button);
+    CSlider* slider = nullptr;
+    dialog.AddSlider(107, 100, 175, 182, 12, 0, 100, 50, false, &slider);
+    const platform::Message lost = Mouse(MessageType::CaptureLost, 0, 0);
+    for (auto [x, y] : {std::pair{200, 100}, std::pair{40, 40}, std::pair{191, 180}}) {
+        Send(Mouse(MessageType::LeftButtonDown, x, y));
+        EXPECT_TRUE(Send(lost));
+        EXPECT_EQ(dialog.GetPressedControl(), nullptr);
+    }
+    EXPECT_EQ(g_bPanelDrag, 0);
+    EXPECT_EQ(g_bSliderDrag, 0);
+    EXPECT_FALSE(button->GetChecked());
+    EXPECT_EQ(button->m_bPressed, 0);
+    EXPECT_FALSE(Send(lost)) << "with nothing pressed it is not the dialog's";
+}
+
 TEST_F(DialogTest, LatchedButtonChecksOnceAndIgnoresClicksWhileChecked) {
     CTwoStateButton* tab = nullptr;
     dialog.AddTwoStateButton(732, L"", 117, 37, 66, 26, false, false, 0, false, &tab);
