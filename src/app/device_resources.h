@@ -23,6 +23,10 @@ struct OverlaySurfaces {
     platform::PixelRect changed;
 };
 
+// Samples a pixel of the car's pass where the desktop blends the popups: the car's edges
+// then fade into the desktop. Without blending, edges are cut by the colour key anyway.
+constexpr int CAR_SAMPLES_BLENDED = 4;
+
 inline OverlaySurfaces g_carSurfaces;
 inline OverlaySurfaces g_panelSurfaces;
 
@@ -32,6 +36,7 @@ bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings,
                           const platform::DeviceCaps& caps, void* context);
 platform::Result OnDeviceCreated(platform::Device& device, void* context);
 platform::Result OnDeviceReset(platform::Device& device, void* context);
+void OnDeviceLost(void* context);
 void OnDeviceDestroyed(void* context);
 
 platform::Result CreateOverlaySurfaces(platform::Device& device);

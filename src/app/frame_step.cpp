@@ -7,6 +7,7 @@
 #include "animation/animation_system.h"
 #include "app/device_resources.h"
 #include "app/horizon.h"
+#include "app/panel_dialog.h"
 #include "app/pass_inputs.h"
 #include "app/screenshot.h"
 #include "app/turntable_cache.h"
@@ -245,14 +246,16 @@ bool CarPass(platform::Device& device) {
     return CarPassNeeded() && RenderCar(device);
 }
 
-// The panel's picture follows whether it shows and the attitude ball; the dialog drawn
-// over the ball will add whether its own picture changed.
-bool PanelPassNeeded() {
+// The panel's picture follows whether it shows, the attitude ball, which dialog is drawn
+// over the ball and whether that dialog's own picture changed.
+bool PanelPassNeeded(const widgets::CDialog* dialog, const widgets::DialogContext& context) {
     static PassInputs now;
     now.Clear();
     now.Add(float(g_bShowPanel));
+    now.Add(float(g_nInputDialog));
     if (g_bShowPanel && HasHorizon()) now.Add(g_pHorizonModel->m_pRoot->TransformationMatrix);
-    return g_panelPass.NeedsDrawing(now);
+    const bool inputsChanged = g_panelPass.NeedsDrawing(now);
+    return inputsChanged || (dialog && dialog->NeedsRender(context));
 }
 
 // A popup is painted again when its picture is new or its alpha changed.
@@ -371,10 +374,15 @@ PassesDrawn RenderFrame() {
     }
 
     if (g_bShowPanel) TurnHorizon();
-    if (g_panelSurfaces.surface && PanelPassNeeded()) {
+    widgets::CDialog* dialog = g_bShowPanel ? SelectedDialog() : nullptr;
+    const widgets::DialogContext context = PanelDialogContext();
+    if (g_panelSurfaces.surface && PanelPassNeeded(dialog, context)) {
         const platform::PixelRect whole = WholePicture(g_panelSurfaces);
         if (!BeginPass(*device, g_panelSurfaces, whole)) return drawn;
-        if (g_bShowPanel) DrawHorizon(*device);
+        if (g_bShowPanel) {
+            DrawHorizon(*device);
+            if (dialog) dialog->OnRender(g_fElapsed, context);
+        }
         EndPass(*device, g_panelSurfaces, whole);
         drawn.panel = true;
     }

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr float STEP_ANGLE = 2 * platform::PI / TURNTABLE_STEPS;
+constexpr uint32_t SEE_THROUGH = 0x00FFFFFF;  // what the car pass clears to
 
 uint32_t* Row(platform::Surface& picture, int y) { return picture.Pixels() + size_t(y) * picture.Desc().width; }
 
@@ -43,17 +44,17 @@ void DropPictures(TurntableCache& cache) {
 
 void KeepPicture(TurntableCache& cache, int step, const platform::Surface& picture, const platform::PixelRect& rect) {
     if (cache.pictures.count(step) || cache.bytes >= TURNTABLE_CACHE_BYTES) return;
-    // Each channel as its difference to the pixel on the left (white before the row):
-    // smooth shading becomes small, repeating numbers, which pack a fifth smaller.
+    // Each channel (the coverage too) as its difference to the pixel on the left (see-through
+    // white before the row): smooth shading becomes small, repeating numbers, which pack a
+    // fifth smaller.
     std::vector<uint8_t> rows;
-    rows.reserve(size_t(rect.Width()) * rect.Height() * 3);
+    rows.reserve(size_t(rect.Width()) * rect.Height() * 4);
     for (int y = rect.top; y < rect.bottom; ++y) {
         const uint32_t* row = picture.Pixels() + size_t(y) * picture.Desc().width;
-        uint32_t left = 0x00FFFFFF;
+        uint32_t left = SEE_THROUGH;
         for (int x = rect.left; x < rect.right; ++x) {
             const uint32_t p = row[x];
-            rows.insert(rows.end(), {uint8_t(p - left), uint8_t((p >> 8) - (left >> 8)),
-                                     uint8_t((p >> 16) - (left >> 16))});
+            for (int shift = 0; shift < 32; shift += 8) rows.push_back(uint8_t((p >> shift) - (left >> shift)));
             left = p;
         }
     }
@@ -68,17 +69,16 @@ bool ShowPicture(const TurntableCache& cache, int step, platform::Surface& pictu
     if (found == cache.pictures.end()) return false;
     const TurntablePicture& kept = found->second;
     static std::vector<uint8_t> rows;
-    rows.resize(size_t(kept.rect.Width()) * kept.rect.Height() * 3);
+    rows.resize(size_t(kept.rect.Width()) * kept.rect.Height() * 4);
     if (!platform::UnpackBytes(kept.packed, rows)) return false;
     const uint8_t* p = rows.data();
     for (int y = kept.rect.top; y < kept.rect.bottom; ++y) {
         uint32_t* row = Row(picture, y);
-        uint8_t b = 0xFF, g = 0xFF, r = 0xFF;
-        for (int x = kept.rect.left; x < kept.rect.right; ++x, p += 3) {
-            b = uint8_t(b + p[0]);
-            g = uint8_t(g + p[1]);
-            r = uint8_t(r + p[2]);
-            row[x] = uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16;
+        uint32_t left = SEE_THROUGH;
+        for (int x = kept.rect.left; x < kept.rect.right; ++x, p += 4) {
+            uint32_t pixel = 0;
+            for (int i = 0; i < 4; ++i) pixel |= uint32_t(uint8_t((left >> (8 * i)) + p[i])) << (8 * i);
+            row[x] = left = pixel;
         }
     }
     rect = kept.rect;

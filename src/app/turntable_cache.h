@@ -1,5 +1,5 @@
 // The parked car's pictures on the turntable, kept by the turntable's angle in steps of
-// a degree, so that from its second turn the car costs a copy instead of a render. The
+// 1.5 degrees, so that from its second turn the car costs a copy instead of a render. The
 // pictures hold for one setting of everything else (camera, car place, parts, size); a
 // new setting drops them all. The memory they take is bounded: past the bound, steps are
 // drawn as before and not kept.
@@ -21,7 +21,7 @@ inline constexpr size_t TURNTABLE_CACHE_BYTES = 6u << 20;
 
 struct TurntablePicture {
     platform::PixelRect rect;          // where in the popup's picture the car lies
-    std::vector<std::uint8_t> packed;  // the rectangle's pixels as 24-bit rows, packed
+    std::vector<std::uint8_t> packed;  // the rectangle's pixels, packed
 };
 
 struct TurntableCache {

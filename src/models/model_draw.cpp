@@ -196,12 +196,6 @@ void DrawDeferred(const ModelFrame& frame, platform::Device& device, const DrawV
     }
 }
 
-bool IsDeferred(const CModel& model, const ModelFrame& frame) {
-    for (const ModelFrame* deferred : model.m_apDeferred)
-        if (deferred == &frame) return true;
-    return false;
-}
-
 // The body of a model on the effect path, drawn in batches of one look each: the faces of
 // the containers are gathered into one buffer, placed in the root frame's space, and
 // faces that look the same share a draw wherever the walk's order allows. A software
@@ -243,7 +237,7 @@ std::vector<Piece> BodyPieces(const CModel& model) {
         pending.pop_back();
         const platform::Matrix placement =
             frame == model.m_pRoot ? platform::MatrixIdentity() : frame->TransformationMatrix * parent;
-        if (frame != model.m_pTailLights && !IsDeferred(model, *frame))
+        if (frame != model.m_pTailLights && !model.IsDeferred(*frame))
             for (const ModelMeshContainer* c = frame->pMeshContainer; c; c = c->pNextMeshContainer)
                 if (FindDeviceData(*c)) pieces.push_back({c, placement, 0});
         if (frame->pFrameFirstChild) pending.emplace_back(frame->pFrameFirstChild, placement);
@@ -421,7 +415,7 @@ void ShareDeviceLights(const platform::Device& device) {
 // The body container by container, material by material, in the hierarchy's walk.
 void DrawBody(const CModel& model, platform::Device& device, const DrawView& view) {
     WalkFrames(model.m_pRoot, [&](ModelFrame& frame) {
-        if (&frame == model.m_pTailLights || IsDeferred(model, frame)) return;
+        if (&frame == model.m_pTailLights || model.IsDeferred(frame)) return;
         for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer)
             DrawContainer(frame, *c, device, view);
     });

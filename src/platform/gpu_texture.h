@@ -25,6 +25,7 @@ public:
 private:
     friend std::shared_ptr<GpuTexture> CreateTexture(const MipChain&);
     friend std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage&);
+    friend std::shared_ptr<GpuTexture> CreateFlatTexture(const Image&);
     GpuTexture() = default;
     TextureKind m_kind = TextureKind::Flat;
     unsigned m_handle = 0;
@@ -34,6 +35,13 @@ private:
 // Smaller levels of the chain are ignored. Null for an empty or inconsistent picture.
 std::shared_ptr<GpuTexture> CreateTexture(const MipChain& levels);
 std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage& cube);
+
+// One level and no mip chain, for pictures drawn at their own size by the draw list
+// (skins, glyph atlases); the texels are kept premultiplied by their alpha, as that
+// renderer blends. Null for an empty or inconsistent picture.
+std::shared_ptr<GpuTexture> CreateFlatTexture(const Image& image);
+// Uploads rows firstRow to endRow − 1 of a picture of the texture's size into it.
+bool UpdateTextureRows(GpuTexture& texture, const Image& image, int firstRow, int endRow);
 
 // Through the cache; null when the file is missing or not a picture of that kind.
 std::shared_ptr<GpuTexture> CreateTextureFromFile(const std::filesystem::path& path);

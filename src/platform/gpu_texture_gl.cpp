@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/resource_cache.h"
@@ -68,6 +69,55 @@ std::shared_ptr<GpuTexture> CreateTexture(const MipChain& levels) {
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) return nullptr;
     return texture;
+}
+
+// Texels as the draw list's renderer blends them: premultiplied by their alpha, in the
+// byte order of the render targets (b, g, r, a), which lets the rasteriser take its fast
+// paths for flat pictures.
+std::vector<uint8_t> PremultipliedBgra(const Image& image, int firstRow, int endRow) {
+    std::vector<uint8_t> texels(size_t(endRow - firstRow) * image.width * 4);
+    const uint8_t* in = image.rgba.data() + size_t(firstRow) * image.width * 4;
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        const unsigned a = in[i + 3];
+        texels[i] = uint8_t((in[i + 2] * a + 127) / 255);
+        texels[i + 1] = uint8_t((in[i + 1] * a + 127) / 255);
+        texels[i + 2] = uint8_t((in[i] * a + 127) / 255);
+        texels[i + 3] = uint8_t(a);
+    }
+    return texels;
+}
+
+std::shared_ptr<GpuTexture> CreateFlatTexture(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * image.height * 4)
+        return nullptr;
+    std::shared_ptr<GpuTexture> texture(new GpuTexture());
+    texture->m_width = image.width;
+    texture->m_height = image.height;
+    glGenTextures(1, &texture->m_handle);
+    glBindTexture(GL_TEXTURE_2D, texture->m_handle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::vector<uint8_t> texels = PremultipliedBgra(image, 0, image.height);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+    SetSampling(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR) return nullptr;
+    return texture;
+}
+
+bool UpdateTextureRows(GpuTexture& texture, const Image& image, int firstRow, int endRow) {
+    if (image.width != texture.Width() || image.height != texture.Height() ||
+        image.rgba.size() != size_t(image.width) * image.height * 4)
+        return false;
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, image.height);
+    if (firstRow >= endRow) return true;
+    glBindTexture(GL_TEXTURE_2D, texture.Handle());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const std::vector<uint8_t> texels = PremultipliedBgra(image, firstRow, endRow);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, image.width, endRow - firstRow, GL_BGRA, GL_UNSIGNED_BYTE,
+                    texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return glGetError() == GL_NO_ERROR;
 }
 
 std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage& cube) {

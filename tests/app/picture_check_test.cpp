@@ -59,12 +59,9 @@ public:
         device.GetRenderTargetData(*g_carSurfaces.surface, *g_carSurfaces.systemSurface);
     }
 
-    // The colours the popup shows (its x byte is not shown).
     static std::vector<uint32_t> CarPicture() {
         const platform::Surface& s = *g_carSurfaces.systemSurface;
-        std::vector<uint32_t> picture(s.Pixels(), s.Pixels() + size_t(s.Desc().width) * s.Desc().height);
-        for (uint32_t& p : picture) p &= 0xFFFFFF;
-        return picture;
+        return {s.Pixels(), s.Pixels() + size_t(s.Desc().width) * s.Desc().height};
     }
 };
 

@@ -1,0 +1,193 @@
+// Draws a draw list: one draw call per run of quads that share a texture, with texels
+// and tints premultiplied by their alpha. One texture per call keeps llvmpipe at one
+// texture fetch a pixel; sampling several textures in one call costs a fetch from each.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/draw_list.h"
+#include "platform/gpu_texture.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* VERTEX_SHADER = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aTexcoord;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uSize;
+out vec2 vTexcoord;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(aPosition.x / uSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uSize.y * 2.0, 0.0, 1.0);
+    vTexcoord = aTexcoord;
+    vColor = aColor.zyxw;  // the bytes of 0xAARRGGBB in memory are b, g, r, a
+}
+)";
+
+constexpr const char* FRAGMENT_SHADER = R"(#version 330 core
+in vec2 vTexcoord;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vTexcoord) * vColor;
+}
+)";
+
+// Textures hold premultiplied texels, so the colours that tint them are premultiplied too.
+uint32_t Premultiplied(uint32_t argb) {
+    const uint32_t a = argb >> 24;
+    auto channel = [&](int shift) { return (((argb >> shift) & 0xFF) * a + 127) / 255 << shift; };
+    return a << 24 | channel(16) | channel(8) | channel(0);
+}
+
+GLuint CompileShader(GLenum stage, const char* source) {
+    GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint LinkProgram() {
+    GLuint vertex = CompileShader(GL_VERTEX_SHADER, VERTEX_SHADER);
+    GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
+    GLuint program = 0;
+    if (vertex && fragment) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vertex) glDeleteShader(vertex);
+    if (fragment) glDeleteShader(fragment);
+    return program;
+}
+
+// The enables and bindings the renderer changes, put back afterwards for the model drawing.
+struct SavedState {
+    GLboolean blend, depthTest, cullFace, scissorTest, depthMask;
+    GLint program, vertexArray, blendSource, blendDestination, activeTexture, texture;
+
+    void Save() {
+        blend = glIsEnabled(GL_BLEND);
+        depthTest = glIsEnabled(GL_DEPTH_TEST);
+        cullFace = glIsEnabled(GL_CULL_FACE);
+        scissorTest = glIsEnabled(GL_SCISSOR_TEST);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &blendSource);
+        glGetIntegerv(GL_BLEND_DST_RGB, &blendDestination);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    }
+
+    static void Enable(GLenum capability, GLboolean on) { on ? glEnable(capability) : glDisable(capability); }
+
+    void Restore() const {
+        Enable(GL_BLEND, blend);
+        Enable(GL_DEPTH_TEST, depthTest);
+        Enable(GL_CULL_FACE, cullFace);
+        Enable(GL_SCISSOR_TEST, scissorTest);
+        glDepthMask(depthMask);
+        glBlendFunc(GLenum(blendSource), GLenum(blendDestination));
+        glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+        glActiveTexture(GLenum(activeTexture));
+        glUseProgram(GLuint(program));
+        glBindVertexArray(GLuint(vertexArray));
+    }
+};
+
+}  // namespace
+
+DrawListRenderer::~DrawListRenderer() {
+    if (!SDL_GL_GetCurrentContext()) return;
+    if (m_buffer) glDeleteBuffers(1, &m_buffer);
+    if (m_vertexArray) glDeleteVertexArrays(1, &m_vertexArray);
+    if (m_program) glDeleteProgram(m_program);
+}
+
+std::unique_ptr<DrawListRenderer> DrawListRenderer::Create() {
+    if (!SDL_GL_GetCurrentContext()) return nullptr;
+    std::unique_ptr<DrawListRenderer> renderer(new DrawListRenderer());
+    renderer->m_program = LinkProgram();
+    if (!renderer->m_program) return nullptr;
+    renderer->m_sizeLocation = glGetUniformLocation(renderer->m_program, "uSize");
+    // Plain colours sample a white texel.
+    renderer->m_white = CreateFlatTexture(Image{1, 1, {255, 255, 255, 255}});
+    if (!renderer->m_white) return nullptr;
+    GLint previousProgram = 0, previousArray = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
+    glUseProgram(renderer->m_program);
+    glUniform1i(glGetUniformLocation(renderer->m_program, "uTexture"), 0);
+    glGenVertexArrays(1, &renderer->m_vertexArray);
+    glGenBuffers(1, &renderer->m_buffer);
+    glBindVertexArray(renderer->m_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, renderer->m_buffer);
+    const GLsizei stride = sizeof(DrawListRenderer::GpuVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawListRenderer::GpuVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawListRenderer::GpuVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(DrawListRenderer::GpuVertex, color)));
+    glBindVertexArray(GLuint(previousArray));
+    glUseProgram(GLuint(previousProgram));
+    if (glGetError() != GL_NO_ERROR) return nullptr;
+    return renderer;
+}
+
+int DrawListRenderer::Render(const DrawList& list, int targetWidth, int targetHeight) {
+    if (list.Empty() || targetWidth <= 0 || targetHeight <= 0) return 0;
+    m_vertices.clear();
+    for (const DrawVertex& v : list.Vertices()) m_vertices.push_back({v.x, v.y, v.u, v.v, Premultiplied(v.color)});
+
+    SavedState saved;
+    saved.Save();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m_program);
+    glUniform2f(m_sizeLocation, float(targetWidth), float(targetHeight));
+    glBindVertexArray(m_vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
+    const size_t bytes = m_vertices.size() * sizeof(DrawListRenderer::GpuVertex);
+    if (bytes > m_bufferBytes) {
+        m_bufferBytes = bytes * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_bufferBytes), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), m_vertices.data());
+
+    glActiveTexture(GL_TEXTURE0);
+    int calls = 0;
+    for (const DrawCommand& command : list.Commands()) {
+        const GpuTexture* texture = command.texture && command.texture->Handle() ? command.texture : m_white.get();
+        glBindTexture(GL_TEXTURE_2D, texture->Handle());
+        glDrawArrays(GL_TRIANGLES, GLint(command.firstVertex), GLsizei(command.vertexCount));
+        ++calls;
+    }
+    saved.Restore();
+    return calls;
+}
+
+}  // namespace platform
