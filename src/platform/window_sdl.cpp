@@ -307,12 +307,20 @@ void ShowBlended(Window& window, SDL_Surface& surface, const uint32_t* pixels, i
     Convert(surface, window.premultiplied.data(), width * 4, SDL_PIXELFORMAT_ARGB8888, area);
 }
 
-bool SamePicture(const Window& window, const uint32_t* pixels, int width, int pitchBytes, const PixelRect& area) {
-    for (int y = area.top; y < area.bottom; ++y)
-        if (std::memcmp(Row(pixels, pitchBytes, y) + area.left, window.picture.data() + size_t(y) * width + area.left,
-                        size_t(area.Width()) * 4) != 0)
-            return false;
-    return true;
+// The part of the area where the picture differs from the one shown; empty when none does.
+// Only that part is masked, converted and sent to the server again.
+PixelRect ChangedPart(const Window& window, const uint32_t* pixels, int width, int pitchBytes, const PixelRect& area) {
+    PixelRect part{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint32_t* now = Row(pixels, pitchBytes, y);
+        const uint32_t* shown = window.picture.data() + size_t(y) * width;
+        if (std::memcmp(now + area.left, shown + area.left, size_t(area.Width()) * 4) == 0) continue;
+        int left = area.left, right = area.right;
+        while (now[left] == shown[left]) ++left;
+        while (now[right - 1] == shown[right - 1]) --right;
+        part = {std::min(part.left, left), std::min(part.top, y), std::max(part.right, right), y + 1};
+    }
+    return part.Empty() ? PixelRect{} : part;
 }
 
 void KeepPicture(Window& window, const uint32_t* pixels, int width, int pitchBytes, const PixelRect& area) {
@@ -716,8 +724,10 @@ void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, 
         window.mask.clear();
     }
     const PixelRect whole{0, 0, width, height};
-    const PixelRect area = sameSize && changed ? Clip(*changed, width, height) : whole;
-    const bool same = sameSize && SamePicture(window, pixels, width, pitchBytes, area);
+    const PixelRect area =
+        sameSize ? ChangedPart(window, pixels, width, pitchBytes, changed ? Clip(*changed, width, height) : whole)
+                 : whole;
+    const bool same = area.Empty();
     if (same && !window.moved) return;
     ApplyMove(window);
     if (!same) {
