@@ -25,16 +25,14 @@ float g_fEmissive = 0;
 float g_fAlpha = 1;
 
 // The scene lights are directional and the meshes finely rounded, so the diffuse light, the
-// highlights (the eye's too) and the lobby's reflection are worked out per vertex; per pixel
-// stays the texture. Software rasterisers spend most of a frame in the pixel shader, so it
-// does as little as it can.
+// highlights (the eye's too) and the lobby's reflection are worked out per vertex, and
+// folded there into one scale and one offset of the texel; per pixel stays a texture read
+// and a multiply-add. Software rasterisers spend most of a frame in the pixel shader and
+// interpolate every varying of every pixel, so it does as little as it can with two.
 vertexshader GlossyVertex {
 out vec2 vTexcoord;
-out vec3 vLight;
-out vec3 vKeyHighlight;
-out vec3 vReflection;
-out float vFresnel;
-out vec3 vEyeHighlight;
+out vec3 vScale;
+out vec3 vOffset;
 // Schlick's stand-in for pow(x, p): the same narrow highlight for a division instead of
 // an exponential and a logarithm.
 float Highlight(float x, float p) { return x / (p - p * x + x); }
@@ -67,33 +65,30 @@ void main() {
     }
     // The scene lights are strongly tinted; the paint keeps more of its own colour.
     light = mix(light, vec3(dot(light, vec3(0.3, 0.5, 0.2))), 0.4);
-    vLight = min(light, vec3(1.35));
-    vKeyHighlight = keyHighlight;
+    light = min(light, vec3(1.35));
     float facing = 1.0 - max(dot(n, toEye), 0.0);
-    vFresnel = clamp(g_fReflectivity * (0.55 + 0.45 * facing * facing * facing), 0.0, 1.0);
-    vReflection = textureLod(g_txEnvMap, reflect(-toEye, n), 0.0).rgb;
+    float fresnel = clamp(g_fReflectivity * (0.55 + 0.45 * facing * facing * facing), 0.0, 1.0);
+    vec3 reflection = textureLod(g_txEnvMap, reflect(-toEye, n), 0.0).rgb;
     vec3 eyeHalf = normalize(normalize(eyeLight - worldPosition) + toEye);
-    vEyeHighlight = Highlight(max(dot(n, eyeHalf), 0.0), g_fSpecularPower * 2.0) * LightHue();
+    vec3 eyeHighlight = Highlight(max(dot(n, eyeHalf), 0.0), g_fSpecularPower * 2.0) * LightHue();
+
+    // The lit albedo, mixed with the reflection (which the albedo tints), then with the
+    // plain albedo by the emission, plus the highlights: all of it is texel * scale + offset.
+    float emissive = clamp(g_fEmissive, 0.0, 1.0);
+    vScale = g_vTint.rgb * ((light * (1.0 - fresnel) + 0.4 * fresnel * reflection) * (1.0 - emissive) + emissive);
+    vOffset = 0.6 * fresnel * reflection * (1.0 - emissive) +
+              g_fSpecular * (0.35 * keyHighlight + 0.45 * eyeHighlight);
 }
 }
 
 pixelshader GlossyPixel {
 in vec2 vTexcoord;
-in vec3 vLight;
-in vec3 vKeyHighlight;
-in vec3 vReflection;
-in float vFresnel;
-in vec3 vEyeHighlight;
+in vec3 vScale;
+in vec3 vOffset;
 const float BRIGHTEST = 0.975;
 void main() {
     vec4 texel = texture(g_txScene, vTexcoord);
-    vec3 albedo = texel.rgb * g_vTint.rgb;
-    vec3 color = albedo * vLight;
-    color = mix(color, vReflection * (0.6 + 0.4 * albedo), vFresnel);
-    color = mix(color, albedo, clamp(g_fEmissive, 0.0, 1.0));
-    color += g_fSpecular * (0.35 * vKeyHighlight + 0.45 * vEyeHighlight);
-
-    oColor = vec4(min(color, vec3(BRIGHTEST)), clamp(texel.a * g_fAlpha, 0.0, 1.0));
+    oColor = vec4(min(texel.rgb * vScale + vOffset, vec3(BRIGHTEST)), clamp(texel.a * g_fAlpha, 0.0, 1.0));
 }
 }
 
