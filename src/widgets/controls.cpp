@@ -1,5 +1,6 @@
 // The base control and the kinds that only show something or take presses: static
 // text, image, gauge and the two-state button.
+#include <algorithm>
 #include <cmath>
 
 #include "widgets/controls.h"
@@ -163,6 +164,15 @@ void CGauge::Render(float) {
         break;
     case GaugeFigure::None: break;
     }
+}
+
+bool CGauge::ShowsSame(const GaugeReading& drawn, const GaugeReading& now) const {
+    if (drawn.figure != now.figure || now.figure != GaugeFigure::Needle) return drawn == now;
+    const float length = float(m_height) * m_fScale;
+    const float reach = std::max(length * m_fPivot, length * (1 - m_fPivot));
+    float turned = std::fabs(now.turns - drawn.turns);
+    turned = std::fabs(turned - std::round(turned));  // a whole turn shows the same needle
+    return 2.0f * 3.14159265f * turned * reach < 0.25f;
 }
 
 // --- CTwoStateButton -------------------------------------------------------------

@@ -127,6 +127,8 @@ public:
     int m_bPressed = 0;
 };
 
+struct GaugeReading;
+
 // Kind 4: a needle or a counter, its value asked of the dialog's gauge callback by id.
 class CGauge : public CControl {
 public:
@@ -135,6 +137,9 @@ public:
     bool IsDrawnOnPage(int page) const override { return page == PAGE_DASHBOARD; }
     bool ContainsPoint(int, int) const override { return false; }
     void Render(float elapsed) override;
+    // True when the reading draws what the drawn one drew, to the pixel: the same digits,
+    // or a needle whose farthest end moved less than a quarter of a pixel.
+    bool ShowsSame(const GaugeReading& drawn, const GaugeReading& now) const;
 
     float m_fCenterX, m_fCenterY, m_fPivot, m_fScale;
 };

@@ -372,7 +372,8 @@ bool CDialog::NeedsRender(const DialogContext& context) const {
         size_t gauge = 0;
         for (const auto& control : m_Controls) {
             if (control->GetType() != CONTROL_GAUGE) continue;
-            if (gauge >= m_RecordedGauges.size() || !(ReadGauge(control->GetID()) == m_RecordedGauges[gauge]))
+            if (gauge >= m_RecordedGauges.size() ||
+                !static_cast<const CGauge&>(*control).ShowsSame(m_RecordedGauges[gauge], ReadGauge(control->GetID())))
                 return true;
             ++gauge;
         }

@@ -394,6 +394,51 @@ TEST_F(DialogTest, ChangeCountTellsWhetherThePictureCanDiffer) {
     EXPECT_FALSE(dialog.NeedsRender(other));
 }
 
+GaugeReading g_shownReading;
+GaugeReading ShownReading(int, void*) { return g_shownReading; }
+
+TEST_F(DialogTest, GaugesAskForAPictureOnlyWhenWhatTheyShowMoves) {
+    platform::DrawList list;
+    context.nPanelPage = PAGE_DASHBOARD;
+    dialog.SetGaugeCallback(ShownReading);
+    // The compass needle: 72 pixels long, turning about its middle, so its ends reach 36
+    // pixels out and a quarter of a pixel there is about a thousandth of a turn.
+    dialog.AddGauge(745, 0, 0, 7, 100, 317, 177, 0.5f, 0.72f);
+    dialog.AddGauge(747, 0, 0, 0, 0, 0, 0, 0, 1);
+    g_shownReading = {GaugeFigure::Needle, 0.25f};
+    for (int i = 0; i < 1000 && dialog.NeedsRender(context); ++i) dialog.Record(list, 0.016f, context);
+    struct Case {
+        GaugeReading reading;
+        bool needsPicture;
+        const char* what;
+    } cases[] = {
+        {{GaugeFigure::Needle, 0.25f}, false, "the same turn"},
+        {{GaugeFigure::Needle, 0.2505f}, false, "the ends move a tenth of a pixel"},
+        {{GaugeFigure::Needle, 0.2495f}, false, "the same, turned back"},
+        {{GaugeFigure::Needle, 1.2502f}, false, "a whole turn on"},
+        {{GaugeFigure::Needle, 0.2515f}, true, "the ends move a third of a pixel"},
+        {{GaugeFigure::Needle, -0.75f + 0.003f}, true, "a whole turn back and a bit"},
+        {{GaugeFigure::Counter3, 0.25f, 12}, true, "another figure"},
+    };
+    for (const Case& c : cases) {
+        g_shownReading = c.reading;
+        EXPECT_EQ(dialog.NeedsRender(context), c.needsPicture) << c.what;
+    }
+    // Small steps add up: the needle is drawn again once it has moved far enough from
+    // where it was last drawn.
+    g_shownReading = {GaugeFigure::Needle, 0.25f};
+    int drawn = 0;
+    for (int i = 1; i <= 100; ++i) {
+        g_shownReading.turns = 0.25f + 0.0001f * float(i);
+        if (dialog.NeedsRender(context)) {
+            dialog.Record(list, 0.016f, context);
+            ++drawn;
+        }
+    }
+    EXPECT_GE(drawn, 5);
+    EXPECT_LE(drawn, 12);
+}
+
 }  // namespace
 }  // namespace widgets::testing
 
