@@ -387,8 +387,12 @@ void CDialog::DrawSprite(const CElement& element, const platform::DrawRect& dest
     if (!texture) return;
     const float width = float(m_pResources->TextureWidth(element.iTexture));
     const float height = float(m_pResources->TextureHeight(element.iTexture));
+    // A rectangle one texel wide or high is a plain colour: sample its centre, so that
+    // stretching it never filters in its neighbours.
     const Rect& t = element.rcTexture;
-    const platform::DrawRect uv{t.left / width, t.top / height, t.right / width, t.bottom / height};
+    platform::DrawRect uv{t.left / width, t.top / height, t.right / width, t.bottom / height};
+    if (std::abs(t.Width()) == 1) uv.left = uv.right = (float(std::min(t.left, t.right)) + 0.5f) / width;
+    if (std::abs(t.Height()) == 1) uv.top = uv.bottom = (float(std::min(t.top, t.bottom)) + 0.5f) / height;
     const platform::DrawRect position{destination.left + m_x, destination.top + m_y, destination.right + m_x,
                                       destination.bottom + m_y};
     m_pDrawList->AddQuad(texture, position, uv, color);
