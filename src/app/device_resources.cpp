@@ -3,6 +3,7 @@
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_draw.h"
+#include "widgets/widget_resources.h"
 #include "shared/camera.h"
 
 namespace {
@@ -58,14 +59,21 @@ bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings, const p
 
 Result OnDeviceReset(platform::Device& device, void*) {
     models::SetDrawingStates(device);
-    return Result::Ok;
+    return g_WidgetResources.OnDeviceReset(device);
 }
 
-Result OnDeviceCreated(platform::Device& device, void*) { return models::CreateDrawingResources(device); }
+Result OnDeviceCreated(platform::Device& device, void*) {
+    const Result result = models::CreateDrawingResources(device);
+    if (Failed(result)) return result;
+    return g_WidgetResources.OnDeviceCreated(device);
+}
+
+void OnDeviceLost(void*) { g_WidgetResources.OnDeviceLost(); }
 
 void OnDeviceDestroyed(void*) {
     g_pCarModel.reset();
     models::ReleaseDrawingResources();
+    g_WidgetResources.OnDeviceDestroyed();
 }
 
 Result CreateOverlaySurfaces(platform::Device& device) {

@@ -11,7 +11,11 @@
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_draw.h"
+#include "panel/gauges.h"
+#include "panel/panel_dialogs.h"
+#include "panel/strips.h"
 #include "platform/framework.h"
+#include "platform/shell_open.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
@@ -159,9 +163,9 @@ void FrameStep() {
 
 void UpdateFrame(float dt, const FrameInput& input) {
     if (!g_pCarModel) return;
+    ScrollStrips(dt);
     UpdateHeading();
-    // The panel's sound button does not exist yet: it reads as unchecked.
-    if (g_pSoundEffects) g_pSoundEffects->Update(dt, false);
+    if (g_pSoundEffects) g_pSoundEffects->Update(dt, IsSoundButtonChecked());
     switch (g_nAppMode) {
     case MODE_IDLE:
         FadeIn();
@@ -175,7 +179,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
         g_bAutoSpin = 0;
         DragPanel(input);
         if (g_pAnimationSystem) g_pAnimationSystem->UpdatePartMotions(dt, input);
-        if (g_pFlightController) g_pFlightController->Update(dt, input);
+        if (g_pFlightController && g_pFlightController->Update(dt, input)) LightEngineLamp();
         UpdateCarAndCamera(dt, input);
         break;
     case MODE_EDIT:
@@ -190,6 +194,8 @@ void UpdateFrame(float dt, const FrameInput& input) {
     default: break;
     }
     PlaceWindows();
+    UpdateGauges(dt);
+    platform::ReapOpeners();
 }
 
 void RenderFrame() {
@@ -215,6 +221,9 @@ void RenderFrame() {
     }
 
     if (!BeginPass(*device, g_panelSurfaces)) return;
-    if (g_bShowPanel) DrawHorizon(*device);
+    if (g_bShowPanel) {
+        DrawHorizon(*device);
+        if (widgets::CDialog* dialog = InputDialog()) dialog->OnRender(g_fElapsed, PanelContext(g_fTime));
+    }
     EndPass(*device, g_panelSurfaces);
 }

@@ -13,6 +13,8 @@
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "models/model.h"
+#include "panel/panel_dialogs.h"
+#include "panel/panel_state.h"
 #include "platform/framework.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
@@ -74,6 +76,7 @@ bool LoadModel(std::unique_ptr<models::CModel>& slot, const char* fileName) {
 
 int Shutdown() {
     if (g_bSwitchedNumLockOn) platform::PressNumLock();
+    g_pPanelState.reset();
     g_pCarModel.reset();
     g_pPathModel.reset();
     g_pLogoModel.reset();
@@ -81,6 +84,7 @@ int Shutdown() {
     g_pSoundEffects.reset();
     g_pAnimationSystem.reset();
     g_pFlightController.reset();
+    DestroyDialogs();
     ReleaseOverlaySurfaces();
     return framework::GetExitCode();
 }
@@ -90,7 +94,7 @@ int Shutdown() {
 int RunZephra() {
     if (!IsOnlyInstance()) return framework::GetExitCode();
     std::srand(unsigned(std::time(nullptr)));
-    framework::SetDeviceCallbacks(OnDeviceCreated, OnDeviceReset, nullptr, OnDeviceDestroyed, nullptr);
+    framework::SetDeviceCallbacks(OnDeviceCreated, OnDeviceReset, OnDeviceLost, OnDeviceDestroyed, nullptr);
     if (Failed(framework::Init(false, false, true, true))) return framework::GetExitCode();
     if (Failed(framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable, ModifyDeviceSettings, nullptr)))
         return framework::GetExitCode();
@@ -109,6 +113,9 @@ int RunZephra() {
     PlaceWindows();
     g_mWorld = platform::Matrix{};
     FillBoneTable();
+    CreateDialogs();
+    g_pPanelState = std::make_unique<CPanelState>();
+    g_pPanelState->CreateMailPage(*PanelDialog());
     g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
     g_pAnimationSystem = std::make_unique<CAnimationSystem>();
     g_pFlightController = std::make_unique<CFlightController>();
@@ -119,6 +126,7 @@ int RunZephra() {
     LoadModel(g_pPathModel, "Z_zephra_path.X");
     LoadModel(g_pLogoModel, "POMLY_LOGO.x");
     LoadModel(g_pHorizonModel, "horizon.X");
+    ShowSettingsOnPanel();
     ResetTrackball();
     AimCamera();
 

@@ -1,3 +1,6 @@
 #include "shared/settings.h"
 
-void ResetSettings() { g_nVolume = 50; }
+void ResetSettings() {
+    g_nVolume = 50;
+    g_bSoundMuted = 0;
+}

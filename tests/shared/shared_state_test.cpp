@@ -43,7 +43,7 @@ Snapshot Camera() {
                         g_nPanelHeight, g_fCarHalfExtent, g_vCarScreen, g_fCarWindowX, g_fCarWindowY, g_fPanelX,
                         g_fPanelY);
 }
-Snapshot Settings() { return Snapshot::Of(g_nVolume); }
+Snapshot Settings() { return Snapshot::Of(g_nVolume, g_bSoundMuted); }
 
 // Taken during static initialisation, before any test changes a thing.
 const Snapshot g_initialShell = Shell();
@@ -67,7 +67,7 @@ TEST(SharedState, EachResetRestoresTheValuesOfStartUp) {
     Scramble(g_nScreenWidth, g_nScreenHeight, g_fAspect, g_fNearPlane, g_fFarPlane, g_vEye, g_mView, g_mWorld,
              g_mCarProjection, g_nCarWindowWidth, g_nCarWindowHeight, g_nPanelWidth, g_nPanelHeight,
              g_fCarHalfExtent, g_vCarScreen, g_fCarWindowX, g_fCarWindowY, g_fPanelX, g_fPanelY);
-    Scramble(g_nVolume);
+    Scramble(g_nVolume, g_bSoundMuted);
     ASSERT_FALSE(Shell() == g_initialShell);
 
     ResetShellState();
