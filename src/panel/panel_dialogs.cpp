@@ -79,6 +79,7 @@ void CreateDialogs() {
         dialog->Init(&g_WidgetResources);
         dialog->SetCallback(OnDialogEvent, nullptr);
         dialog->SetSize(384, 256);
+        g_WidgetResources.SetDialogSlot(index, dialog.get());
         g_apDialogs[size_t(index)] = std::move(dialog);
     }
     widgets::CDialog& panel = *g_apDialogs[PANEL_DIALOG];
@@ -93,24 +94,13 @@ void CreateDialogs() {
 }
 
 void DestroyDialogs() {
-    for (auto& dialog : g_apDialogs) dialog.reset();
+    for (int index = 0; index < DIALOG_COUNT; ++index) {
+        g_WidgetResources.SetDialogSlot(index, nullptr);
+        g_apDialogs[size_t(index)].reset();
+    }
 }
 
 widgets::CDialog* PanelDialog() { return g_apDialogs[PANEL_DIALOG].get(); }
-
-widgets::CDialog* InputDialog() {
-    if (g_nInputDialog < 0 || g_nInputDialog >= DIALOG_COUNT) return nullptr;
-    return g_apDialogs[size_t(g_nInputDialog)].get();
-}
-
-widgets::DialogContext PanelContext(double time) {
-    widgets::DialogContext context;
-    context.nPanelPage = g_nPanelPage;
-    context.bFineAdjust = g_bFineAdjust != 0;
-    context.fTime = time;
-    context.nIntroAlpha = g_nIntroAlpha;
-    return context;
-}
 
 widgets::CTwoStateButton* PanelButton(int id) {
     widgets::CDialog* panel = PanelDialog();

@@ -38,17 +38,13 @@ constexpr int ID_ALTIMETER_SHORT = 741, ID_ALTIMETER_LONG = 742, ID_COMPASS = 74
 inline std::array<std::unique_ptr<widgets::CDialog>, DIALOG_COUNT> g_apDialogs;
 
 // Attaches the six dialogs to the widget registry with the skin and the event handler,
-// and creates the control panel's controls, all but the tell-a-friend page's.
+// puts them in its dialog slots 0 to 5 (which g_nInputDialog selects from), and creates
+// the control panel's controls, all but the tell-a-friend page's.
 void CreateDialogs();
 void DestroyDialogs();
 
 // The control panel; null before CreateDialogs.
 widgets::CDialog* PanelDialog();
-// The dialog selected by g_nInputDialog, which the panel popup feeds and draws; null when
-// it selects none.
-widgets::CDialog* InputDialog();
-// What the dialogs are handed with every message and picture, time in seconds.
-widgets::DialogContext PanelContext(double time);
 
 // A panel button of kind 2 (ids repeat across kinds); null when there is none.
 widgets::CTwoStateButton* PanelButton(int id);

@@ -52,7 +52,9 @@ protected:
         message.x = x;
         message.y = y;
         message.key = key;
-        return Panel().MsgProc(message, PanelContext(0));
+        widgets::DialogContext context;
+        context.nPanelPage = g_nPanelPage;
+        return Panel().MsgProc(message, context);
     }
     bool Lit(int id) { return IsPanelButtonChecked(id); }
 };
