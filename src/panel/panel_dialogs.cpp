@@ -79,7 +79,7 @@ void CreateDialogs() {
         dialog->Init(&g_WidgetResources);
         dialog->SetCallback(OnDialogEvent, nullptr);
         dialog->SetSize(384, 256);
-        g_WidgetResources.SetDialogSlot(index, dialog.get());
+        if (!g_WidgetResources.DialogSlot(index)) g_WidgetResources.SetDialogSlot(index, dialog.get());
         g_apDialogs[size_t(index)] = std::move(dialog);
     }
     widgets::CDialog& panel = *g_apDialogs[PANEL_DIALOG];
@@ -95,7 +95,8 @@ void CreateDialogs() {
 
 void DestroyDialogs() {
     for (int index = 0; index < DIALOG_COUNT; ++index) {
-        g_WidgetResources.SetDialogSlot(index, nullptr);
+        if (g_WidgetResources.DialogSlot(index) == g_apDialogs[size_t(index)].get())
+            g_WidgetResources.SetDialogSlot(index, nullptr);
         g_apDialogs[size_t(index)].reset();
     }
 }

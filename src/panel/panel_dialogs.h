@@ -39,7 +39,8 @@ inline std::array<std::unique_ptr<widgets::CDialog>, DIALOG_COUNT> g_apDialogs;
 
 // Attaches the six dialogs to the widget registry with the skin and the event handler,
 // puts them in its dialog slots 0 to 5 (which g_nInputDialog selects from), and creates
-// the control panel's controls, all but the tell-a-friend page's.
+// the control panel's controls, all but the tell-a-friend page's. A slot that a program
+// around the toy filled before start-up keeps its own dialog.
 void CreateDialogs();
 void DestroyDialogs();
 
