@@ -94,3 +94,5 @@ void ApplyPose(models::CModel& model, const CPose& pose) {
     }
     models::UpdateCombinedMatrices(model.m_pRoot, &g_mWorld);
 }
+
+void CAnimationSystem::SetEditor(IAnimationEditor* pEditor) { m_pEditor = pEditor ? pEditor : &m_noEditor; }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "animation/animation_editor.h"
 #include "platform/maths.h"
 #include "shared/frame_input.h"
 
@@ -120,6 +121,48 @@ public:
     std::vector<std::unique_ptr<CPose>> m_Poses;
     std::vector<std::unique_ptr<CAnimation>> m_Animations;
 
+    // --- Editor --------------------------------------------------------------------
+    // The editor the file readers and the preview report to; null puts "no editor" back.
+    void SetEditor(IAnimationEditor* pEditor);
+    IAnimationEditor& Editor() const { return *m_pEditor; }
+
+    // --- Preview player -------------------------------------------------------------
+    // Plays g_pCurrentAnimation on g_pCarModel: between two consecutive slots every bone
+    // turns by spherical interpolation of the two poses' rotations. Every operation does
+    // nothing without a current animation.
+    //
+    // The editor calls this when it shows, adds or updates an animation: the last used
+    // slot becomes the highest slot that has a pose and the end time that slot's time;
+    // without any pose both stay.
+    void SetPreviewRange(const CAnimation& animation);
+    // The rotations of the current segment's two slots.
+    void LoadSegment();
+    // Turns the bone frames to the segment's rotations interpolated by f (not clamped).
+    void ApplyPreview(float f);
+    // Once per frame in the edit mode: advances the time by dt, at most one segment a frame.
+    void UpdatePreview(float dt);
+    // Transport: Play loops from the start; Stop shows slot 0; StepBack, StepForward and
+    // Seek (a fraction 0 to 1 of the end time) hold the player on a slot or a time.
+    void Play();
+    void Stop();
+    void TogglePause();
+    void StepBack();
+    void StepForward();
+    void Seek(float fraction);
+    // From the start, keeping the play and pause flags; after the editor shows an animation.
+    void ResetPreview();
+    // (time − t(s)) / (t(s+1) − t(s)) of the current segment s.
+    float SegmentFraction() const;
+
+    float m_fTime = 0.0f;
+    float m_fEndTime = 0.0f;
+    unsigned m_nSegment = 0;  // 0 to 14: from slot s to slot s + 1
+    unsigned m_nLastSlot = 0;
+    int m_bPlaying = 0;
+    int m_bPaused = 0;
+    platform::Quaternion m_aqFrom[BONE_COUNT] = {};
+    platform::Quaternion m_aqTo[BONE_COUNT] = {};
+
     // --- Part motions ------------------------------------------------------------
     // Once per frame in the idle, flight and review modes: dt seconds of motion, and the
     // double-clicked part picked under the frame's cursor.
@@ -147,6 +190,14 @@ public:
     int m_bAnySpin = 0;
 
 private:
+    float SlotTime(unsigned slot) const;
+    // Moves to segment s, keeping it within 0 to 14, and loads it.
+    void EnterSegment(unsigned s);
+    void ShowTimeFraction();
+
+    IAnimationEditor* m_pEditor = &m_noEditor;
+    NoAnimationEditor m_noEditor;
+
     void StepGroupC(float dt);
     void SpinFans(float dt);
     void PickClickedPart(platform::Point cursor);

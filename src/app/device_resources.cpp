@@ -3,8 +3,8 @@
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_draw.h"
-#include "widgets/widget_resources.h"
 #include "shared/camera.h"
+#include "widgets/widget_resources.h"
 
 namespace {
 
@@ -58,22 +58,22 @@ bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings, const p
 }
 
 Result OnDeviceReset(platform::Device& device, void*) {
+    if (Result result = g_WidgetResources.OnDeviceReset(device); Failed(result)) return result;
     models::SetDrawingStates(device);
-    return g_WidgetResources.OnDeviceReset(device);
+    return Result::Ok;
 }
 
 Result OnDeviceCreated(platform::Device& device, void*) {
-    const Result result = models::CreateDrawingResources(device);
-    if (Failed(result)) return result;
-    return g_WidgetResources.OnDeviceCreated(device);
+    if (Result result = g_WidgetResources.OnDeviceCreated(device); Failed(result)) return result;
+    return models::CreateDrawingResources(device);
 }
 
 void OnDeviceLost(void*) { g_WidgetResources.OnDeviceLost(); }
 
 void OnDeviceDestroyed(void*) {
+    g_WidgetResources.OnDeviceDestroyed();
     g_pCarModel.reset();
     models::ReleaseDrawingResources();
-    g_WidgetResources.OnDeviceDestroyed();
 }
 
 Result CreateOverlaySurfaces(platform::Device& device) {

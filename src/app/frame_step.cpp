@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
+#include "shared/settings.h"
 #include "shared/shell_state.h"
 #include "sound/sound_effects.h"
 
@@ -166,7 +167,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
     if (!g_pCarModel) return;
     ScrollStrips(dt);
     UpdateHeading();
-    if (g_pSoundEffects) g_pSoundEffects->Update(dt, IsSoundButtonChecked());
+    if (g_pSoundEffects) g_pSoundEffects->Update(dt, g_bSoundButtonChecked != 0);
     switch (g_nAppMode) {
     case MODE_IDLE:
         FadeIn();
@@ -185,6 +186,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
         break;
     case MODE_EDIT:
         DragPanel(input);
+        if (g_pAnimationSystem) g_pAnimationSystem->UpdatePreview(dt);
         UpdateCarAndCamera(dt, input);
         break;
     case MODE_REVIEW:

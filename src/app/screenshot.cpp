@@ -1,8 +1,12 @@
 #include "app/screenshot.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <vector>
+
+#include "platform/files.h"
 
 namespace {
 
@@ -56,8 +60,12 @@ std::optional<std::string> WriteScreenshot(const platform::Surface& picture, con
             *out++ = uint8_t(row[x] >> 16);  // red
         }
     }
-    FILE* file = std::fopen(fileName, "wb");
-    if (!file) return Failure("could not be created", fileName);
+    const int fd = platform::CreateRegularFile(fileName);
+    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        if (fd >= 0) close(fd);
+        return Failure("could not be created", fileName);
+    }
     const std::vector<uint8_t> headers = BitmapHeaders(width, height);
     bool written = std::fwrite(headers.data(), 1, headers.size(), file) == headers.size();
     written = written && std::fwrite(pixels.data(), 1, pixels.size() - 1, file) == pixels.size() - 1;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "animation/animation_files.h"
 #include "animation/animation_system.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
@@ -12,6 +13,7 @@
 #include "flight/flight_controller.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
+#include "markup/user_data.h"
 #include "models/model.h"
 #include "panel/panel_dialogs.h"
 #include "panel/panel_state.h"
@@ -21,14 +23,14 @@
 #include "platform/numlock.h"
 #include "platform/window.h"
 #include "shared/camera.h"
+#include "shared/settings.h"
 #include "shared/shell_state.h"
 #include "sound/sound_effects.h"
+#include "terrain/terrain.h"
 
 namespace {
 
 namespace framework = platform::framework;
-
-bool g_bSwitchedNumLockOn = false;
 
 // One toy per desktop: the lock is named after the display.
 bool IsOnlyInstance() {
@@ -45,12 +47,6 @@ platform::Window* CreatePopup(const char* name, platform::WindowProcedure proced
         platform::CreatePopupWindow(windowClass, name, 187, 50, g_nCarWindowWidth, g_nCarWindowHeight);
     if (window) platform::SetWindowAlpha(*window, 0);
     return window;
-}
-
-void SwitchNumLockOn() {
-    if (platform::IsNumLockOn()) return;
-    platform::PressNumLock();
-    g_bSwitchedNumLockOn = true;
 }
 
 void RunMessageLoop() {
@@ -75,13 +71,16 @@ bool LoadModel(std::unique_ptr<models::CModel>& slot, const char* fileName) {
 }
 
 int Shutdown() {
-    if (g_bSwitchedNumLockOn) platform::PressNumLock();
+    SaveUserData();
+    platform::RestoreNumLock();
+    SetUserDataControls(nullptr);
     g_pPanelState.reset();
     g_pCarModel.reset();
     g_pPathModel.reset();
     g_pLogoModel.reset();
     g_pHorizonModel.reset();
     g_pSoundEffects.reset();
+    g_pTerrain.reset();
     g_pAnimationSystem.reset();
     g_pFlightController.reset();
     DestroyDialogs();
@@ -116,7 +115,9 @@ int RunZephra() {
     CreateDialogs();
     g_pPanelState = std::make_unique<CPanelState>();
     g_pPanelState->CreateMailPage(*PanelDialog());
+    SetUserDataControls(g_pPanelState.get());
     g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
+    g_pTerrain = std::make_unique<CTerrain>();
     g_pAnimationSystem = std::make_unique<CAnimationSystem>();
     g_pFlightController = std::make_unique<CFlightController>();
     if (!LoadModel(g_pCarModel, "zephra_6.X")) {
@@ -126,11 +127,13 @@ int RunZephra() {
     LoadModel(g_pPathModel, "Z_zephra_path.X");
     LoadModel(g_pLogoModel, "POMLY_LOGO.x");
     LoadModel(g_pHorizonModel, "horizon.X");
-    ShowSettingsOnPanel();
+    LoadUserData();
+    g_pTerrain->Load(g_nTerrain, {g_vEye, g_fNearPlane, g_fAspect});
     ResetTrackball();
+    LoadStartupFile(*g_pAnimationSystem);
     AimCamera();
 
-    SwitchNumLockOn();
+    platform::SwitchNumLockOn();
     RunMessageLoop();
     return Shutdown();
 }

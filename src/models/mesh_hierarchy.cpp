@@ -3,13 +3,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "models/xfile_reader.h"
+#include "platform/files.h"
 
 namespace models {
 namespace {
@@ -455,14 +455,10 @@ Result LoadMeshHierarchyFromX(const std::filesystem::path& path, IAllocateHierar
                               ModelFrame** ppRoot, std::unique_ptr<AnimationController>* pAnimController) {
     *ppRoot = nullptr;
     if (pAnimController) pAnimController->reset();
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return Result::NotFound;
-    std::streamoff size = file.tellg();
-    if (size < 0 || std::uint64_t(size) > MAX_FILE_BYTES) return Result::Fail;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    file.seekg(0);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return Result::Fail;
-    return LoadMeshHierarchyFromXInMemory(bytes, allocator, ppRoot, pAnimController);
+    // Only a regular file: a FIFO in the model's place must not hold up start-up.
+    std::optional<std::vector<std::uint8_t>> bytes = platform::ReadFileBytes(path, MAX_FILE_BYTES);
+    if (!bytes) return Result::NotFound;
+    return LoadMeshHierarchyFromXInMemory(*bytes, allocator, ppRoot, pAnimController);
 }
 
 void FrameDestroy(ModelFrame* pFrame, IAllocateHierarchy& allocator) {

@@ -4,7 +4,6 @@
 #include "panel/panel_events.h"
 #include "panel/panel_rows.h"
 #include "panel/strips.h"
-#include "shared/settings.h"
 #include "shared/shell_state.h"
 #include "widgets/widget_resources.h"
 
@@ -132,11 +131,3 @@ void ShowParked() {
 
 void LightEngineLamp() { SetPanelButton(ID_ENGINE_LAMP, true); }
 
-bool IsSoundButtonChecked() { return IsPanelButtonChecked(ID_MUTE); }
-
-void ShowSettingsOnPanel() {
-    widgets::CDialog* panel = PanelDialog();
-    if (!panel) return;
-    if (widgets::CSlider* volume = panel->GetSlider(ID_VOLUME)) volume->SetValue(g_nVolume, false);
-    if (g_bSoundMuted) SetPanelButton(ID_MUTE, true);
-}

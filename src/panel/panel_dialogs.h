@@ -59,8 +59,3 @@ void ShowTakingOff();
 void ShowParked();
 // The start sequence's end: the engine runs.
 void LightEngineLamp();
-// The sound button (653) checked mutes every sound.
-bool IsSoundButtonChecked();
-// The volume slider and the sound button take the settings, as read from the user data
-// file, without raising events.
-void ShowSettingsOnPanel();

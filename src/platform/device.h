@@ -146,6 +146,8 @@ struct DeviceCaps {
 // The framework says when the GL context comes and goes. Objects released without one,
 // as when the process ends abruptly, leave GL alone: the context took them with it.
 void SetContextAlive(bool alive);
+// Every GL object's release asks this first.
+bool HasContext();
 
 // The GL context must be current on this thread for the device's whole life.
 class Device {

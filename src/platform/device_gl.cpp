@@ -18,8 +18,6 @@ bool ValidSize(int width, int height) {
 
 bool g_bContextAlive = false;
 
-bool HasContext() { return g_bContextAlive; }
-
 void ClearPixels(Surface& surface, uint32_t color) {
     uint32_t* pixels = surface.Pixels();
     std::fill(pixels, pixels + size_t(surface.Desc().width) * surface.Desc().height, color);
@@ -28,6 +26,8 @@ void ClearPixels(Surface& surface, uint32_t color) {
 }  // namespace
 
 void SetContextAlive(bool alive) { g_bContextAlive = alive; }
+
+bool HasContext() { return g_bContextAlive; }
 
 Surface::Surface(const SurfaceDesc& desc) : m_desc(desc) {
     if (desc.pool == Pool::SystemMemory) m_pixels.assign(size_t(desc.width) * desc.height, 0);

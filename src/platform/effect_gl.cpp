@@ -186,7 +186,7 @@ std::shared_ptr<ParamValue> EffectPool::Share(const ParamDecl& decl, bool* creat
 }
 
 Effect::~Effect() {
-    if (!SDL_GL_GetCurrentContext()) return;
+    if (!HasContext()) return;
     for (Technique& t : m_techniques)
         for (Pass& p : t.passes)
             if (p.program.handle) glDeleteProgram(p.program.handle);

@@ -1,6 +1,5 @@
 #include "platform/fixed_pipeline.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <array>
@@ -113,7 +112,7 @@ GLint MinFilter(uint32_t minFilter, uint32_t mipFilter) {
 }  // namespace
 
 CFixedPipeline::~CFixedPipeline() {
-    if (m_sampler && SDL_GL_GetCurrentContext()) glDeleteSamplers(1, &m_sampler);
+    if (m_sampler && HasContext()) glDeleteSamplers(1, &m_sampler);
 }
 
 Result CFixedPipeline::Create(std::unique_ptr<CFixedPipeline>& pipeline) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/display_watch.h"
 #include "platform/message_box.h"
 #include "platform/sdl_video.h"
 
@@ -107,6 +108,7 @@ void SetDeviceCallbacks(DeviceCreatedCallback created, DeviceResetCallback reset
 Result Init(bool, bool, bool showMessageBoxOnError, bool) {
     State& state = Framework();
     state.messageBoxes = showMessageBoxOnError;
+    CatchDisplayLoss(DEVICE_WINDOW_TITLE, EXIT_NO_DISPLAY);
     if (!StartVideo()) {
         // No message box can show without a display: the text goes to standard error.
         state.exitCode = EXIT_NO_DISPLAY;
@@ -114,6 +116,7 @@ Result Init(bool, bool, bool showMessageBoxOnError, bool) {
                      DEVICE_WINDOW_TITLE, SDL_GetError());
         return Result::NotAvailable;
     }
+    OpenDisplayWatch();
     state.initialised = true;
     return Result::Ok;
 }

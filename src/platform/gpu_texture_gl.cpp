@@ -1,12 +1,12 @@
 #include "platform/gpu_texture.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <tuple>
 #include <vector>
 
+#include "platform/device.h"
 #include "platform/resource_cache.h"
 
 namespace platform {
@@ -68,7 +68,7 @@ void SetSampling(GLenum target, int givenLevels, int fullLevels) {
 
 GpuTexture::~GpuTexture() {
     // Objects that outlive the context went with it.
-    if (m_handle && SDL_GL_GetCurrentContext()) glDeleteTextures(1, &m_handle);
+    if (m_handle && HasContext()) glDeleteTextures(1, &m_handle);
 }
 
 std::shared_ptr<GpuTexture> CreateTexture(const MipChain& levels) {

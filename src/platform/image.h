@@ -10,6 +10,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace platform {
 
 // Larger pictures are refused, so that a file's header cannot make us allocate
@@ -59,10 +61,5 @@ bool SaveCubeDds(const std::filesystem::path& path, const CubeImage& cube);
 // a cube map gives its +X face.
 std::optional<MipChain> LoadTexture(const std::filesystem::path& path);
 std::optional<CubeImage> LoadCubeTexture(const std::filesystem::path& path);
-
-// The whole file, or nothing when it cannot be read or is larger than maxBytes.
-std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path,
-                                                       std::uint64_t maxBytes = 1u << 30);
-bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace platform

@@ -1,11 +1,12 @@
 #include "platform/instance_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 
@@ -37,33 +38,85 @@ std::string FileNameFor(std::string name) {
     return name == "." || name == ".." ? "_" + name : name;
 }
 
+// Host names by which a display on this machine is reached over a local socket or the
+// loopback interface.
+bool IsThisMachine(std::string_view host) {
+    if (host.empty() || host == "unix" || host == "localhost" || host == "127.0.0.1" || host == "::1") return true;
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 && host == name;
+}
+
+// The file descriptor of the lock this process holds, -1 for none.
+int g_nHeldFile = -1;
+
 }  // namespace
+
+std::optional<std::string> DesktopNameOf(std::string_view display) {
+    // [protocol/]host:number[.screen]; the protocol only says how to reach the server.
+    if (const size_t slash = display.find('/'); slash != std::string_view::npos) display.remove_prefix(slash + 1);
+    const size_t colon = display.rfind(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    std::string_view host = display.substr(0, colon);
+    std::string_view number = display.substr(colon + 1);
+    number = number.substr(0, number.find('.'));
+    if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return std::isdigit(uint8_t(c)); }))
+        return std::nullopt;
+    while (host.size() > 1 && host.back() == ':') host.remove_suffix(1);  // DECnet's "host::0"
+    number.remove_prefix(std::min(number.find_first_not_of('0'), number.size() - 1));
+    return std::string(IsThisMachine(host) ? "" : host) + ":" + std::string(number);
+}
 
 std::optional<std::string> GetDesktopName() {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return std::nullopt;
-    std::string name = display;
-    // ":0" and ":0.1" are one desktop: drop the screen number.
-    const size_t colon = name.rfind(':');
-    const size_t dot = name.find('.', colon == std::string::npos ? 0 : colon);
-    if (colon != std::string::npos && dot != std::string::npos) name.erase(dot);
-    return name;
+    // A display string Xlib cannot parse still names one desktop as it stands.
+    return DesktopNameOf(display).value_or(display);
 }
 
 bool ClaimInstanceLock(const std::string& name) {
     static std::map<std::string, int> held;
-    if (held.count(name)) return true;
+    if (auto found = held.find(name); found != held.end()) {
+        g_nHeldFile = found->second;
+        return true;
+    }
     const auto folder = LockFolder();
     if (!folder) return true;  // nowhere to keep a lock: do not stop the program
     const std::string path = *folder + "/" + FileNameFor(name);
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) return true;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct stat info{};
+    // Only our own plain file can carry the lock and its state.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) {
         close(fd);
-        return false;
+        return true;
+    }
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;  // the whole file, however long it grows
+    if (fcntl(fd, F_SETLK, &lock) != 0) {
+        const bool taken = errno == EAGAIN || errno == EACCES;
+        close(fd);
+        return !taken;  // a file system without locks must not stop the program either
     }
     held[name] = fd;
+    g_nHeldFile = fd;
     return true;
+}
+
+std::string ReadInstanceState() {
+    if (g_nHeldFile < 0) return {};
+    std::string state(256, '\0');
+    const ssize_t length = pread(g_nHeldFile, state.data(), state.size(), 0);
+    state.resize(length > 0 ? size_t(length) : 0);
+    return state;
+}
+
+void WriteInstanceState(std::string_view state) {
+    if (g_nHeldFile < 0) return;
+    // Closing any descriptor of the file would drop the lock: the held one is the only one.
+    if (ftruncate(g_nHeldFile, 0) == 0 && !state.empty()) {
+        [[maybe_unused]] const ssize_t written = pwrite(g_nHeldFile, state.data(), state.size(), 0);
+    }
 }
 
 }  // namespace platform

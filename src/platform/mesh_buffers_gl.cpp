@@ -1,9 +1,10 @@
 #include "platform/mesh_buffers.h"
 
-#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
+
+#include "platform/device.h"
 
 namespace platform {
 
@@ -16,7 +17,7 @@ VertexDeclaration::VertexDeclaration(std::vector<VertexElement> elements) : m_el
 }
 
 MeshBuffers::~MeshBuffers() {
-    if (!SDL_GL_GetCurrentContext()) return;
+    if (!HasContext()) return;
     glDeleteVertexArrays(1, &m_vertexArray);
     glDeleteBuffers(1, &m_vertexBuffer);
     glDeleteBuffers(1, &m_indexBuffer);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/display_watch.h"
+#include "platform/process.h"
 #include "platform/sdl_video.h"
 
 namespace platform {
@@ -14,7 +16,14 @@ void ShowMessageBox(const char* text, const char* caption, MessageBoxIcon icon) 
     if (icon == MessageBoxIcon::Information) flags = SDL_MESSAGEBOX_INFORMATION;
     if (icon == MessageBoxIcon::Warning) flags = SDL_MESSAGEBOX_WARNING;
     if (icon == MessageBoxIcon::Error) flags = SDL_MESSAGEBOX_ERROR;
-    if (StartVideo()) SDL_ShowSimpleMessageBox(flags, caption, text, nullptr);
+    // A program asked to quit does not wait for a click.
+    if (IsQuitRequested() || !StartVideo()) return;
+    {
+        TiedChildren tied;
+        SDL_ShowSimpleMessageBox(flags, caption, text, nullptr);
+    }
+    // The box's child notices a lost display; we only waited for it.
+    CheckDisplay();
 }
 
 }  // namespace platform

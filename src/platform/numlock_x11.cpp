@@ -5,8 +5,14 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <string>
+
+#include "platform/instance_lock.h"
+
 namespace platform {
 namespace {
+
+constexpr const char* SWITCHED_ON_STATE = "numlock-switched-on\n";
 
 // A connection of our own, so that the keyboard state does not depend on any window.
 Display* KeyboardDisplay() {
@@ -14,10 +20,7 @@ Display* KeyboardDisplay() {
     return display;
 }
 
-}  // namespace
-
-bool IsNumLockOn() {
-    Display* display = KeyboardDisplay();
+bool IsNumLockOn(Display* display) {
     if (!display) return false;
     unsigned mask = XkbKeysymToModifiers(display, XK_Num_Lock);
     XkbStateRec state{};
@@ -25,14 +28,48 @@ bool IsNumLockOn() {
     return (state.locked_mods & mask) != 0;
 }
 
-void PressNumLock() {
-    Display* display = KeyboardDisplay();
+void PressNumLock(Display* display) {
     if (!display) return;
     KeyCode code = XKeysymToKeycode(display, XK_Num_Lock);
     if (code == 0) return;
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
     XSync(display, False);
+}
+
+bool g_bSwitchedOn = false;
+
+bool SwitchedOn() { return g_bSwitchedOn || ReadInstanceState() == SWITCHED_ON_STATE; }
+
+void RestoreOn(Display* display) {
+    if (!SwitchedOn()) return;
+    if (IsNumLockOn(display)) PressNumLock(display);
+    g_bSwitchedOn = false;
+    WriteInstanceState("");
+}
+
+}  // namespace
+
+bool IsNumLockOn() { return IsNumLockOn(KeyboardDisplay()); }
+
+void PressNumLock() { PressNumLock(KeyboardDisplay()); }
+
+void SwitchNumLockOn() {
+    if (IsNumLockOn()) return;
+    // Written first: a kill right after the press must still leave the note behind.
+    WriteInstanceState(SWITCHED_ON_STATE);
+    PressNumLock();
+    g_bSwitchedOn = true;
+}
+
+void RestoreNumLock() { RestoreOn(KeyboardDisplay()); }
+
+void RestoreNumLockOnNewConnection() {
+    if (!SwitchedOn()) return;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;  // the server is gone, and its keyboard state with it
+    RestoreOn(display);
+    XCloseDisplay(display);
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/process.h"
+
 namespace platform {
 namespace {
 
@@ -32,6 +34,9 @@ bool StartVideo() {
     // A desktop toy must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Our own handlers also close a message box on screen and cover SIGHUP.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    CatchQuitSignals();
     if (!InitWithRetries()) return false;
     // The raw X events tell which window a key was meant for.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);

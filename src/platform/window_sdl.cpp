@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/numlock.h"
+#include "platform/process.h"
 #include "platform/sdl_video.h"
 
 namespace platform {
@@ -293,6 +294,7 @@ bool Translate(const SDL_Event& event, Message& message) {
         message = Message{window, MessageType::MouseWheel, 0, g_eventPoint.x, g_eventPoint.y};
         message.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         message.modifiers = Modifiers(uint16_t(SDL_GetModState()));
+        return true;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -458,6 +460,10 @@ void KillWindowTimer(Window& window, unsigned id) {
 
 bool PeekMessage(Message& message) {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+    if (IsQuitRequested()) {
+        message = Message{nullptr, MessageType::Quit};
+        return true;
+    }
     SDL_Event event;
     while (NextEvent(event))
         if (Translate(event, message)) return true;

@@ -1,12 +1,19 @@
 // Written by the panel's controls and by reading the user data file, which keeps them
-// between runs; read by the subsystems they set up. After reading the file, start-up shows
-// them on the panel (ShowSettingsOnPanel).
+// between runs; read by the subsystems they set up.
 #pragma once
 
-inline int g_nVolume = 50;  // the panel's volume slider, 0 to 100
-// The panel's sound button (653) checked: every sound is muted. The user data file keeps
-// it as SOUND_ON, 1 for checked.
-inline int g_bSoundMuted = 0;
+inline int g_nVolume = 50;             // the panel's volume slider (107), 0 to 100
+inline int g_bSoundButtonChecked = 0;  // the panel's sound button (653): checked mutes every sound
+
+// Read from the user data file at start-up and written back unchanged at exit.
+inline int g_nScore = 0;
+inline int g_nCarTexture = 0;
+inline float g_fFuelLevel = 1.0f;
+inline float g_fShocksLevel = 1.0f;
+inline float g_fTiresLevel = 1.0f;
+inline float g_fOilLevel = 1.0f;
+inline int g_nTerrain = 0;  // which height image the terrain is built from
+inline float g_fMilesTraveled = 0.0f;
 
 // Every setting back to its value before the user data file is read.
 void ResetSettings();

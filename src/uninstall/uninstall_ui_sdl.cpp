@@ -4,6 +4,10 @@
 #include "uninstall/uninstall_sequence.h"
 
 #include <SDL.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -32,9 +36,30 @@ void RefreshBackground()
     PaintGradient();
 }
 
+pid_t g_nUninstaller = 0;
+
+void DieWithTheUninstaller()
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != g_nUninstaller)
+        _exit(1);  // it died before the line above
+}
+
+// SDL shows each dialog from a forked child that shares our X connection: were we
+// killed, the child would keep the dialog and our background on the screen. The only
+// children we fork are these.
+void TieDialogChildren()
+{
+    if (g_nUninstaller != 0)
+        return;
+    g_nUninstaller = getpid();
+    pthread_atfork(nullptr, nullptr, DieWithTheUninstaller);
+}
+
 int ShowDialog(const char* pszCaption, const char* pszText, const SDL_MessageBoxButtonData* pButtons, int nButtons)
 {
     RefreshBackground();
+    TieDialogChildren();
     const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
                                   g_pBackgroundWindow, pszCaption, pszText, nButtons, pButtons, nullptr};
     int nButton = -1;

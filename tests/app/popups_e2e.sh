@@ -18,8 +18,7 @@ for _ in $(seq 50); do [ "$(window_field "$panel" Height)" = 256 ] && break; sle
 [ "$(window_field "$panel" 'Absolute upper-left X'),$(window_field "$panel" 'Absolute upper-left Y')" = "50,50" ] \
   || fail "panel is not at (50, 50)"
 # Num Lock goes on once the models are loaded, the last step before the loop.
-for _ in $(seq 100); do [ "$(numlock_state)" = on ] && break; sleep 0.1; done
-[ "$(numlock_state)" = on ] || fail "Num Lock is not on while the toy runs"
+wait_for_numlock on || fail "Num Lock is not on while the toy runs"
 
 xdotool key --window "$panel" F11
 for _ in $(seq 50); do [ -f screen.bmp ] && break; sleep 0.1; done

@@ -1,4 +1,5 @@
-# One toy per desktop: a second copy on the same display ends at once, one on another runs.
+# One toy per desktop: a second copy on the same display, however it is named, ends at
+# once; one on another display runs.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 prepare_toy
@@ -14,6 +15,13 @@ second=$!
 wait_for_exit "$second" 5 || fail "a second copy on the same display kept running"
 [ "$EXIT_CODE" = 0 ] || fail "the second copy returned $EXIT_CODE"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended"
+
+# "unix:N" and ":N.0" name the same desktop as ":N".
+for same in "unix$DISPLAY" "$DISPLAY.0"; do
+  DISPLAY=$same ./zephra 2>/dev/null &
+  second=$!
+  wait_for_exit "$second" 5 || fail "a second copy on $same kept running beside the one on $DISPLAY"
+done
 
 start_private_xvfb 1024x768x24
 other_xvfb=$XVFB_PID

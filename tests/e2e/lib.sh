@@ -69,6 +69,15 @@ numlock_state() {
   xset q | sed -n 's/.*Num Lock: *\([a-z]*\).*/\1/p'
 }
 
+# wait_for_numlock STATE: true once Num Lock is on or off, within ten seconds.
+wait_for_numlock() {
+  for _ in $(seq 100); do
+    [ "$(numlock_state)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # wait_for_exit PID SECONDS: true when the process ended in time; EXIT_CODE holds its code.
 wait_for_exit() {
   local pid=$1 seconds=$2

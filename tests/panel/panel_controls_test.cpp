@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "panel/gauges.h"
+#include "markup/user_data.h"
 #include "panel/links.h"
 #include "panel/strips.h"
 #include "panel_fixture.h"
@@ -54,7 +55,7 @@ TEST_F(PanelTest, TheCarSizeButtonsSwapAndScaleTheCarOnA1024PixelScreen) {
     EXPECT_FLOAT_EQ(g_vCarPosition.z, 3);
 }
 
-TEST_F(PanelTest, TheVolumeSliderWritesTheVolumeSettingAndShowsTheLoadedOne) {
+TEST_F(PanelTest, TheVolumeSliderWritesTheVolumeSetting) {
     g_nPanelPage = 4;
     const widgets::CSlider& slider = *Panel().GetSlider(ID_VOLUME);
     // The thumb dragged past the track's right end, then past its left end.
@@ -68,17 +69,22 @@ TEST_F(PanelTest, TheVolumeSliderWritesTheVolumeSettingAndShowsTheLoadedOne) {
         EXPECT_EQ(g_nVolume, volume);
         EXPECT_EQ(g_bSliderDrag, 0);
     }
+}
 
-    // As start-up shows the user data file's values: out of range stays in the setting.
-    g_nVolume = 150;
-    g_bSoundMuted = 1;
-    ShowSettingsOnPanel();
-    EXPECT_EQ(slider.GetValue(), 100);
+// The user data file fills the panel through the panel state and reads it back.
+TEST_F(PanelTest, TheUserDataFileShowsItsVolumeAndSoundButtonOnThePanel) {
+    SetUserDataControls(g_pPanelState.get());
+    g_nVolume = 150;  // out of range: the slider clamps, the setting keeps it
+    g_bSoundButtonChecked = 1;
+    const std::string text = UserDataText();
+    EXPECT_NE(text.find("<REFILL_TIRES>63</REFILL_TIRES>"), std::string::npos);
+    ResetSettings();
+    ApplyUserDataText(text);
+    EXPECT_EQ(Panel().GetSlider(ID_VOLUME)->GetValue(), 100);
     EXPECT_EQ(g_nVolume, 150);
-    EXPECT_TRUE(IsSoundButtonChecked());
-    g_bSoundMuted = 0;
-    ShowSettingsOnPanel();
-    EXPECT_TRUE(IsSoundButtonChecked()) << "a file's 0 does not uncheck the button";
+    EXPECT_TRUE(Lit(ID_MUTE));
+    EXPECT_EQ(g_bSoundButtonChecked, 1);
+    SetUserDataControls(nullptr);
 }
 
 TEST_F(PanelTest, TheSoundButtonOnThePageNobodyShowsTakesNoClick) {
@@ -87,7 +93,7 @@ TEST_F(PanelTest, TheSoundButtonOnThePageNobodyShowsTakesNoClick) {
         g_nPanelPage = page;
         Click(mute.m_x + 2, mute.m_y + 2);
     }
-    EXPECT_FALSE(IsSoundButtonChecked());
+    EXPECT_FALSE(Lit(ID_MUTE));
 }
 
 TEST_F(PanelTest, TheCloseButtonEndsTheToyFromEveryPage) {

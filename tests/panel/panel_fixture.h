@@ -20,7 +20,7 @@
 #include "shared/car_state.h"
 #include "shared/settings.h"
 #include "shared/shell_state.h"
-#include "widgets/widget_state.h"
+#include "shared/widget_state.h"
 
 // A stand-in for the desktop's opener first on PATH: it writes its arguments, one line
 // per start, to a file.
