@@ -119,6 +119,11 @@ void TrackballMessage(platform::Window& window, const platform::Message& message
         platform::ReleaseMouse();
         g_trackball.dragging = false;
         break;
+    case MessageType::CaptureLost:
+        // Ends the drag as a release would: the last step turns on as inertia.
+        g_bTrackballDrag = 0;
+        g_trackball.dragging = false;
+        break;
     case MessageType::MiddleButtonDown:
     case MessageType::MiddleButtonDoubleClick: platform::CaptureMouse(window); break;
     case MessageType::MiddleButtonUp: platform::ReleaseMouse(); break;
