@@ -47,6 +47,15 @@ void CPanelState::SetVolumeSlider(int value) {
 
 void CPanelState::CheckSoundButton() { SetPanelButton(ID_MUTE, true); }
 
+void CPanelState::SetRefillValue(int firstControlId, int value) {
+    struct Group {
+        int firstControlId, mask;
+    };
+    static constexpr Group GROUPS[] = {{669, 0}, {680, 1}, {702, 2}, {691, 3}};
+    for (const Group& group : GROUPS)
+        if (group.firstControlId == firstControlId) m_anRefillMask[group.mask] = value;
+}
+
 int CPanelState::RefillMask(int mask) const { return mask >= 0 && mask < 4 ? m_anRefillMask[mask] : 0; }
 
 void CPanelState::CreateMailPage(widgets::CDialog& panel) {

@@ -19,10 +19,12 @@ public:
     widgets::CEditBox* m_apMailField[4] = {};
 
     // The user data file's view of the panel: the volume slider and the sound button take
-    // the file's values without raising events; the refill values read change nothing.
+    // the file's values without raising events; a group's refill value, given with the
+    // group's first control id (fuel 669, shocks 680, tires 691, oil 702), becomes its
+    // mask, so that the file keeps what it held.
     void SetVolumeSlider(int value) override;
     void CheckSoundButton() override;
-    void SetRefillValue(int, int) override {}
+    void SetRefillValue(int firstControlId, int value) override;
     int RefillMask(int mask) const override;
 
     // Creates the tell-a-friend page's controls on the panel.

@@ -79,7 +79,9 @@ TEST_F(PanelTest, TheUserDataFileShowsItsVolumeAndSoundButtonOnThePanel) {
     const std::string text = UserDataText();
     EXPECT_NE(text.find("<REFILL_TIRES>63</REFILL_TIRES>"), std::string::npos);
     ResetSettings();
+    g_pPanelState->m_anRefillMask[3] = 0;
     ApplyUserDataText(text);
+    EXPECT_EQ(g_pPanelState->m_anRefillMask[3], 63) << "the file's masks come back";
     EXPECT_EQ(Panel().GetSlider(ID_VOLUME)->GetValue(), 100);
     EXPECT_EQ(g_nVolume, 150);
     EXPECT_TRUE(Lit(ID_MUTE));
