@@ -4,7 +4,6 @@
 #include "panel/panel_events.h"
 #include "panel/panel_rows.h"
 #include "panel/strips.h"
-#include "shared/shell_state.h"
 #include "widgets/widget_resources.h"
 
 namespace {
