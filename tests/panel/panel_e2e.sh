@@ -1,8 +1,8 @@
-# The control panel in the running toy: its dashboard at start, a tab's page, take-off
-# lighting the engine lamp once the engine runs and park putting it out, the links and the
-# tell-a-friend request starting the desktop's opener (a stand-in on PATH that writes its
-# arguments), typing and Tab in the request's fields, and the close button ending the toy
-# with 0.
+# The control panel in the running toy: its dashboard at start, a tab lit under the mouse,
+# a tab's page, take-off lighting the engine lamp once the engine runs and park putting it
+# out, the links and the tell-a-friend request starting the desktop's opener (a stand-in on
+# PATH that writes its arguments), typing and Tab in the request's fields, and the close
+# button ending the toy with 0.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 prepare_toy
@@ -40,6 +40,16 @@ dark_lamp=$(red dashboard 241 67 24 25)
 holes=$(convert "$SCRATCH/dashboard.png" -crop 340x200+22+40 +repage -fx 'r > 0.99 && g > 0.99 && b > 0.99' \
   -format '%[fx:int(mean * 10000)]' info:)
 [ "$holes" -lt 5 ] || fail "the dashboard shows the see-through key inside its frame ($holes per 10000)"
+
+# An unlit tab lights under the mouse and goes out when it leaves.
+xdotool mousemove $((px + 150)) $((py + 50))
+sleep 0.8
+shot hover
+[ "$(lit hover 117 37 66 26)" -gt 30 ] || fail "tab 732 does not light under the mouse"
+xdotool mousemove $((px + 225)) $((py + 50))
+sleep 0.8
+shot hover_left
+[ "$(lit hover_left 117 37 66 26)" -lt 10 ] || fail "tab 732 stays lit after the mouse left it"
 
 # Tab 732 shows page 2: its tab lit, the dashboard's put out, the attitude ball covered.
 click 150 50
