@@ -409,9 +409,18 @@ void WatchCapture(const XEvent& event) {
     }
 }
 
+// Whether a button's release waits in our queue: a quick click's release may be read
+// before the program has handled its press.
+bool ReleaseWaiting() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONUP) > 0;
+}
+
 // SDL lets go of the pointer whenever one of its windows gains or loses the focus, as when
 // a click hands the keys to the panel. The grab is taken again, unless the buttons were
-// let go in between, when the release went elsewhere.
+// let go in between: then the release either waits in our queue and ends the press as
+// usual, or it went elsewhere.
 void Regrab() {
     if (!g_captured) return;
     Display* display = g_captured->display;
@@ -419,7 +428,11 @@ void Regrab() {
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned buttons = 0;
     XQueryPointer(display, g_captured->xid, &root, &child, &rootX, &rootY, &x, &y, &buttons);
-    if (!(buttons & (Button1Mask | Button2Mask | Button3Mask)) || !Grab(*g_captured)) LoseCapture();
+    if (buttons & (Button1Mask | Button2Mask | Button3Mask)) {
+        if (!Grab(*g_captured)) LoseCapture();
+    } else if (!ReleaseWaiting()) {
+        LoseCapture();
+    }
 }
 
 void CheckFocus() {
