@@ -250,16 +250,23 @@ bool CarPass(platform::Device& device) {
     return CarPassNeeded() && RenderCar(device);
 }
 
-// The panel's picture follows whether it shows, the attitude ball, which dialog is drawn
-// over the ball and whether that dialog's own picture changed.
-bool PanelPassNeeded(const widgets::CDialog* dialog, const widgets::DialogContext& context) {
+// The part of the panel's picture to draw again. It follows whether the panel shows, the
+// attitude ball and which dialog is drawn over the ball (any change: all of it), and where
+// that dialog's own picture changed (often only a turning gauge). None: nothing changed.
+std::optional<platform::PixelRect> PanelPassArea(const widgets::CDialog* dialog,
+                                                 const widgets::DialogContext& context) {
     static PassInputs now;
     now.Clear();
     now.Add(float(g_bShowPanel));
     now.Add(float(g_nInputDialog));
     if (g_bShowPanel && HasHorizon()) now.Add(g_pHorizonModel->m_pRoot->TransformationMatrix);
-    const bool inputsChanged = g_panelPass.NeedsDrawing(now);
-    return inputsChanged || (dialog && dialog->NeedsRender(context));
+    const platform::PixelRect whole = WholePicture(g_panelSurfaces);
+    if (g_panelPass.NeedsDrawing(now)) return whole;
+    const std::optional<widgets::Rect> changed = dialog ? dialog->ChangedArea(context) : std::nullopt;
+    if (!changed) return std::nullopt;
+    const platform::PixelRect area =
+        platform::Clip({changed->left, changed->top, changed->right, changed->bottom}, whole.Width(), whole.Height());
+    return area.Empty() ? std::nullopt : std::optional<platform::PixelRect>(area);
 }
 
 // A popup is painted again when its picture is new or its alpha changed.
@@ -383,14 +390,17 @@ PassesDrawn RenderFrame() {
     if (g_bShowPanel) TurnHorizon();
     widgets::CDialog* dialog = g_bShowPanel ? SelectedDialog() : nullptr;
     const widgets::DialogContext context = PanelDialogContext();
-    if (g_panelSurfaces.surface && PanelPassNeeded(dialog, context)) {
-        const platform::PixelRect whole = WholePicture(g_panelSurfaces);
-        if (!BeginPass(*device, g_panelSurfaces, whole)) return drawn;
+    const std::optional<platform::PixelRect> area =
+        g_panelSurfaces.surface ? PanelPassArea(dialog, context) : std::nullopt;
+    if (area) {
+        if (!BeginPass(*device, g_panelSurfaces, *area)) return drawn;
+        device->SetScissorRect(&*area);
         if (g_bShowPanel) {
             DrawHorizon(*device);
-            if (dialog) dialog->OnRender(g_fElapsed, context);
+            const widgets::Rect redone{area->left, area->top, area->right, area->bottom};
+            if (dialog) dialog->OnRender(g_fElapsed, context, &redone);
         }
-        EndPass(*device, g_panelSurfaces, whole);
+        EndPass(*device, g_panelSurfaces, *area);
         drawn.panel = true;
     }
     return drawn;

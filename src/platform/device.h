@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/maths.h"
@@ -176,6 +177,10 @@ public:
 
     // Clears the surface a scene is open on, or only the given rectangle of it.
     Result Clear(unsigned flags, uint32_t color, float z, uint32_t stencil, const PixelRect* rect = nullptr);
+    // Limits the drawing of the open scene to the rectangle (none: the whole target), as
+    // Direct3D's scissor rectangle does; clears keep to their own rectangle. The scene's
+    // end lifts it.
+    Result SetScissorRect(const PixelRect* rect);
     // Copies a render-target surface into a system-memory surface of the same size.
     Result GetRenderTargetData(Surface& renderTarget, Surface& systemMemory, const PixelRect* rect = nullptr);
 
@@ -196,6 +201,8 @@ public:
     Surface* SceneTarget() const { return m_sceneTarget; }
 
 private:
+    void ApplyScissor() const;
+    std::optional<PixelRect> m_scissor;
     friend class RenderToSurface;
     using StageStates = std::array<uint32_t, size_t(TextureStageState::Count)>;
     using SamplerStates = std::array<uint32_t, size_t(SamplerState::Count)>;

@@ -72,7 +72,9 @@ Result RenderToSurface::BeginScene(Surface& target) {
 
 Result RenderToSurface::EndScene() {
     if (!m_target) return Result::InvalidCall;
+    m_device->m_scissor.reset();
     if (m_target->Desc().pool == Pool::Default) {
+        glDisable(GL_SCISSOR_TEST);
         if (m_sampleFramebuffer) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sampleFramebuffer);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
@@ -203,7 +205,25 @@ Result Device::Clear(unsigned flags, uint32_t color, float z, uint32_t stencil, 
         glScissor(area.left, desc.height - area.bottom, area.Width(), area.Height());
     }
     glClear(mask);
-    glDisable(GL_SCISSOR_TEST);
+    ApplyScissor();
+    return Result::Ok;
+}
+
+void Device::ApplyScissor() const {
+    if (!m_scissor || !m_sceneTarget) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(m_scissor->left, m_sceneTarget->Desc().height - m_scissor->bottom, m_scissor->Width(),
+              m_scissor->Height());
+}
+
+Result Device::SetScissorRect(const PixelRect* rect) {
+    if (!m_sceneTarget) return Result::InvalidCall;
+    const SurfaceDesc& desc = m_sceneTarget->Desc();
+    m_scissor = rect ? std::optional<PixelRect>(Clip(*rect, desc.width, desc.height)) : std::nullopt;
+    if (desc.pool == Pool::Default) ApplyScissor();
     return Result::Ok;
 }
 

@@ -163,8 +163,7 @@ int DrawListRenderer::Render(const DrawList& list, int targetWidth, int targetHe
     saved.Save();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_FALSE);
+    glDepthMask(GL_FALSE);  // the scissor stays: the device's limits the picture to redo
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(m_program);

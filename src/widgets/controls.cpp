@@ -175,6 +175,27 @@ bool CGauge::ShowsSame(const GaugeReading& drawn, const GaugeReading& now) const
     return 2.0f * 3.14159265f * turned * reach < 0.25f;
 }
 
+Rect CGauge::PictureBounds(const GaugeReading& reading) const {
+    std::vector<Quad> quads;
+    if (reading.figure == GaugeFigure::Needle) {
+        const NeedleShape shape{float(m_x), float(m_y), float(m_width), float(m_height),
+                                m_fCenterX, m_fCenterY, m_fPivot, m_fScale};
+        quads.push_back(NeedleQuad(shape, reading.turns, {}));
+    } else if (reading.figure != GaugeFigure::None) {
+        quads = CounterQuads(reading.figure == GaugeFigure::Counter5, reading.count, reading.x, reading.y);
+    }
+    if (quads.empty()) return {};
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    for (const Quad& quad : quads)
+        for (const platform::DrawVertex& v : quad) {
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            top = std::min(top, v.y);
+            bottom = std::max(bottom, v.y);
+        }
+    return {int(std::floor(left)) - 1, int(std::floor(top)) - 1, int(std::ceil(right)) + 1, int(std::ceil(bottom)) + 1};
+}
+
 // --- CTwoStateButton -------------------------------------------------------------
 
 void CTwoStateButton::SetText(std::wstring_view text) {

@@ -140,6 +140,9 @@ public:
     // True when the reading draws what the drawn one drew, to the pixel: the same digits,
     // or a needle whose farthest end moved less than a quarter of a pixel.
     bool ShowsSame(const GaugeReading& drawn, const GaugeReading& now) const;
+    // The pixels the reading's figure covers in the dialog, with a pixel to spare for
+    // the smoothed edges.
+    Rect PictureBounds(const GaugeReading& reading) const;
 
     float m_fCenterX, m_fCenterY, m_fPivot, m_fScale;
 };

@@ -326,7 +326,7 @@ void CDialog::SendEvent(unsigned event, bool fromInput, CControl* control) {
     m_pCallback(event, control->GetID(), control, m_pCallbackContext);
 }
 
-void CDialog::Record(platform::DrawList& list, float elapsed, const DialogContext& context) {
+void CDialog::Record(platform::DrawList& list, float elapsed, const DialogContext& context, const Rect* area) {
     m_pDrawList = &list;
     m_Context = context;
     m_bBlending = false;
@@ -340,45 +340,61 @@ void CDialog::Record(platform::DrawList& list, float elapsed, const DialogContex
 
     m_nRecordedChangeCount = m_nChangeCount;
     m_RecordedContext = context;
-    m_RecordedGauges.clear();
-    if (page == PAGE_DASHBOARD)
-        for (auto& control : m_Controls)
-            if (control->GetType() == CONTROL_GAUGE) m_RecordedGauges.push_back(ReadGauge(control->GetID()));
+    std::vector<GaugeReading> drawn;
+    if (page == PAGE_DASHBOARD) {
+        size_t gauge = 0;
+        for (auto& control : m_Controls) {
+            if (control->GetType() != CONTROL_GAUGE) continue;
+            const auto& shown = static_cast<const CGauge&>(*control);
+            const GaugeReading now = ReadGauge(control->GetID());
+            const bool kept = area && gauge < m_RecordedGauges.size() &&
+                              !Overlap(*area, Offset(shown.PictureBounds(now), m_x, m_y)) &&
+                              !Overlap(*area, Offset(shown.PictureBounds(m_RecordedGauges[gauge]), m_x, m_y));
+            drawn.push_back(kept ? m_RecordedGauges[gauge] : now);
+            ++gauge;
+        }
+    }
+    m_RecordedGauges = std::move(drawn);
     const auto* edit = m_pControlFocus && m_pControlFocus->GetType() == CONTROL_EDITBOX
                            ? static_cast<const CEditBox*>(m_pControlFocus)
                            : nullptr;
     m_nRecordedCaretPhase = edit ? int(edit->CaretShownAt(context.fTime)) : -1;
 }
 
-int CDialog::OnRender(float elapsed, const DialogContext& context) {
+int CDialog::OnRender(float elapsed, const DialogContext& context, const Rect* area) {
     if (!m_pResources) return 0;
-    Record(m_pResources->DrawList(), elapsed, context);
+    Record(m_pResources->DrawList(), elapsed, context, area);
     return m_pResources->RenderDrawList();
 }
 
-bool CDialog::NeedsRender(const DialogContext& context) const {
-    if (m_nChangeCount != m_nRecordedChangeCount || m_bBlending) return true;
+std::optional<Rect> CDialog::ChangedArea(const DialogContext& context) const {
+    const Rect whole{m_x, m_y, m_x + m_width, m_y + m_height};
+    if (m_nChangeCount != m_nRecordedChangeCount || m_bBlending) return whole;
     const DialogContext& last = m_RecordedContext;
-    if (context.nPanelPage != last.nPanelPage) return true;
+    if (context.nPanelPage != last.nPanelPage) return whole;
     if (m_bMilesReadout &&
         (context.nIntroAlpha != last.nIntroAlpha ||
          std::floor(context.fMilesTraveled * 10.0f) != std::floor(last.fMilesTraveled * 10.0f)))
-        return true;
+        return whole;
     const auto* edit = m_pControlFocus && m_pControlFocus->GetType() == CONTROL_EDITBOX
                            ? static_cast<const CEditBox*>(m_pControlFocus)
                            : nullptr;
-    if ((edit ? int(edit->CaretShownAt(context.fTime)) : -1) != m_nRecordedCaretPhase) return true;
-    if (context.nPanelPage == PAGE_DASHBOARD) {
-        size_t gauge = 0;
-        for (const auto& control : m_Controls) {
-            if (control->GetType() != CONTROL_GAUGE) continue;
-            if (gauge >= m_RecordedGauges.size() ||
-                !static_cast<const CGauge&>(*control).ShowsSame(m_RecordedGauges[gauge], ReadGauge(control->GetID())))
-                return true;
-            ++gauge;
-        }
+    if ((edit ? int(edit->CaretShownAt(context.fTime)) : -1) != m_nRecordedCaretPhase) return whole;
+    if (context.nPanelPage != PAGE_DASHBOARD) return std::nullopt;
+    std::optional<Rect> area;
+    size_t gauge = 0;
+    for (const auto& control : m_Controls) {
+        if (control->GetType() != CONTROL_GAUGE) continue;
+        if (gauge >= m_RecordedGauges.size()) return whole;
+        const auto& shown = static_cast<const CGauge&>(*control);
+        const GaugeReading& drawn = m_RecordedGauges[gauge++];
+        const GaugeReading now = ReadGauge(control->GetID());
+        if (shown.ShowsSame(drawn, now)) continue;
+        Rect moved = Union(shown.PictureBounds(drawn), shown.PictureBounds(now));
+        moved = {moved.left + m_x, moved.top + m_y, moved.right + m_x, moved.bottom + m_y};
+        area = area ? Union(*area, moved) : moved;
     }
-    return false;
+    return area;
 }
 
 GaugeReading CDialog::ReadGauge(int id) const {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -142,14 +143,19 @@ public:
 
     // Records the picture: controls in creation order, the focused one last, then the
     // miles read-out. Colours blend over the elapsed seconds.
-    void Record(platform::DrawList& list, float elapsed, const DialogContext& context);
+    // With an area, only that part of the picture is drawn again: the gauges outside it
+    // keep the readings they were last drawn with.
+    void Record(platform::DrawList& list, float elapsed, const DialogContext& context, const Rect* area = nullptr);
     // Records into the registry's draw list and draws it into the open scene; returns
     // the number of draw calls.
-    int OnRender(float elapsed, const DialogContext& context);
+    int OnRender(float elapsed, const DialogContext& context, const Rect* area = nullptr);
 
     // Whether a picture recorded now could differ from the last one: a state change,
     // a colour still blending, the caret blinking, another context or gauge reading.
-    bool NeedsRender(const DialogContext& context) const;
+    bool NeedsRender(const DialogContext& context) const { return ChangedArea(context).has_value(); }
+    // Where it could differ, in the window's pixels: nothing, the gauges whose figures
+    // moved (where they were drawn and where they are now), or the whole dialog.
+    std::optional<Rect> ChangedArea(const DialogContext& context) const;
     // Bumped by every change of a control's or the dialog's state.
     uint64_t ChangeCount() const { return m_nChangeCount; }
     void Changed() { ++m_nChangeCount; }
