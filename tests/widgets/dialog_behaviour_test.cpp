@@ -424,6 +424,15 @@ TEST_F(DialogTest, GaugesAskForAPictureOnlyWhenWhatTheyShowMoves) {
         g_shownReading = c.reading;
         EXPECT_EQ(dialog.NeedsRender(context), c.needsPicture) << c.what;
     }
+    // What changed is the needle's own rectangle about its pivot, not the whole dialog.
+    g_shownReading = {GaugeFigure::Needle, 0.26f};
+    const std::optional<Rect> moved = dialog.ChangedArea(context);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_TRUE(moved->Contains(317, 177));
+    EXPECT_LE(moved->Width(), 80);
+    EXPECT_LE(moved->Height(), 80);
+    dialog.Record(list, 0.016f, context, &*moved);
+    EXPECT_FALSE(dialog.NeedsRender(context));
     // Small steps add up: the needle is drawn again once it has moved far enough from
     // where it was last drawn.
     g_shownReading = {GaugeFigure::Needle, 0.25f};
