@@ -5,12 +5,12 @@
 #include "platform/maths.h"
 #include "platform/window.h"
 #include "shared/frame_input.h"
+#include "widgets/widget_state.h"
 
 inline int g_bFadeIn = 1;
 inline int g_bAutoSpin = 1;  // the turntable runs
 inline platform::Vector3 g_vCarTarget{0.0f, 20.0f, 3.0f};
 inline int g_bTrackballDrag = 0;
-inline int g_bSliderDrag = 0;  // a panel slider is being dragged
 
 // A virtual sphere centred on the car's screen position and sized by the whole screen.
 struct Trackball {

@@ -26,6 +26,7 @@ public:
 private:
     friend std::shared_ptr<GpuTexture> CreateTexture(const MipChain&);
     friend std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage&);
+    friend std::shared_ptr<GpuTexture> CreateFlatTexture(const Image&);
     GpuTexture() = default;
     TextureKind m_kind = TextureKind::Flat;
     unsigned m_handle = 0;
@@ -36,6 +37,12 @@ private:
 // inconsistent picture.
 std::shared_ptr<GpuTexture> CreateTexture(const MipChain& levels);
 std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage& cube);
+
+// One level and no mip chain, for pictures drawn at their own size (skins, glyph atlases).
+// Null for an empty or inconsistent picture.
+std::shared_ptr<GpuTexture> CreateFlatTexture(const Image& image);
+// Uploads rows firstRow to endRow − 1 of a picture of the texture's size into it.
+bool UpdateTextureRows(GpuTexture& texture, const Image& image, int firstRow, int endRow);
 
 // Through the cache; null when the file is missing or not a picture of that kind.
 std::shared_ptr<GpuTexture> CreateTextureFromFile(const std::filesystem::path& path);

@@ -86,6 +86,39 @@ std::shared_ptr<GpuTexture> CreateTexture(const MipChain& levels) {
     return texture;
 }
 
+std::shared_ptr<GpuTexture> CreateFlatTexture(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * image.height * 4)
+        return nullptr;
+    std::shared_ptr<GpuTexture> texture(new GpuTexture());
+    texture->m_width = image.width;
+    texture->m_height = image.height;
+    texture->m_levels = 1;
+    glGenTextures(1, &texture->m_handle);
+    glBindTexture(GL_TEXTURE_2D, texture->m_handle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    SetSampling(GL_TEXTURE_2D, 1, 1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR) return nullptr;
+    return texture;
+}
+
+bool UpdateTextureRows(GpuTexture& texture, const Image& image, int firstRow, int endRow) {
+    if (image.width != texture.Width() || image.height != texture.Height() ||
+        image.rgba.size() != size_t(image.width) * image.height * 4)
+        return false;
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, image.height);
+    if (firstRow >= endRow) return true;
+    glBindTexture(GL_TEXTURE_2D, texture.Handle());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, image.width, endRow - firstRow, GL_RGBA, GL_UNSIGNED_BYTE,
+                    image.rgba.data() + size_t(firstRow) * image.width * 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
 std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage& cube) {
     const MipChain& first = cube.faces[0];
     if (!ValidChain(first) || first[0].width != first[0].height) return nullptr;

@@ -27,15 +27,23 @@ enum class MessageType {
     MiddleButtonUp,
     MiddleButtonDoubleClick,
     MouseMove,
+    MouseWheel,  // wheel: notches, positive away from the user; x, y: client coordinates
+    TextInput,   // text: the typed characters, UTF-8
     Timer,  // key: the timer's identifier
     Quit,   // the session or a signal asks the program to end; window is null
 };
+
+// Modifier keys held when an input message was made.
+enum Modifier : unsigned { MOD_SHIFT = 1, MOD_CONTROL = 2, MOD_ALT = 4 };
 
 struct Message {
     Window* window = nullptr;
     MessageType type = MessageType::Paint;
     unsigned key = 0;
     int x = 0, y = 0;
+    unsigned modifiers = 0;
+    int wheel = 0;
+    char text[32] = {};
 };
 
 using WindowProcedure = long (*)(Window& window, const Message& message);

@@ -256,6 +256,14 @@ Window* TargetWindow(uint32_t sdlWindowId) {
     return window ? window : FindWindow(sdlWindowId);
 }
 
+unsigned Modifiers(uint16_t sdl) {
+    unsigned modifiers = 0;
+    if (sdl & KMOD_SHIFT) modifiers |= MOD_SHIFT;
+    if (sdl & KMOD_CTRL) modifiers |= MOD_CONTROL;
+    if (sdl & KMOD_ALT) modifiers |= MOD_ALT;
+    return modifiers;
+}
+
 // Turns one SDL event into a message; false for events that carry none.
 bool Translate(const SDL_Event& event, Message& message) {
     switch (event.type) {
@@ -268,7 +276,24 @@ bool Translate(const SDL_Event& event, Message& message) {
         unsigned code = VirtualKey(event.key.keysym);
         if (!window || code == 0) return false;
         message = Message{window, event.type == SDL_KEYDOWN ? MessageType::KeyDown : MessageType::KeyUp, code};
+        message.modifiers = Modifiers(event.key.keysym.mod);
         return true;
+    }
+    case SDL_TEXTINPUT: {
+        Window* window = TargetWindow(event.text.windowID);
+        if (!window) return false;
+        message = Message{window, MessageType::TextInput};
+        static_assert(sizeof(message.text) >= sizeof(event.text.text));
+        std::memcpy(message.text, event.text.text, sizeof(event.text.text));
+        message.text[sizeof(message.text) - 1] = 0;
+        return true;
+    }
+    case SDL_MOUSEWHEEL: {
+        Window* window = TargetWindow(event.wheel.windowID);
+        if (!window || event.wheel.y == 0) return false;
+        message = Message{window, MessageType::MouseWheel, 0, g_eventPoint.x, g_eventPoint.y};
+        message.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        message.modifiers = Modifiers(uint16_t(SDL_GetModState()));
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -278,6 +303,7 @@ bool Translate(const SDL_Event& event, Message& message) {
         const bool doubleClick = window->windowClass.doubleClicks && event.button.clicks % 2 == 0;
         message = Message{window, ButtonMessage(event.button.button, down, doubleClick), 0, g_eventPoint.x,
                           g_eventPoint.y};
+        message.modifiers = Modifiers(uint16_t(SDL_GetModState()));
         return true;
     }
     case SDL_MOUSEMOTION: {

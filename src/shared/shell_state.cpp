@@ -13,7 +13,6 @@ void ResetShellState() {
     g_nClickState = 0;
     g_fClickTimer = 0.0f;
     g_bMiddleDrag = 0;
-    g_bPanelDrag = 0;
     g_bResetTrackball = 0;
     g_fCarWindowAlpha = 1.0f;
     g_fPanelWindowAlpha = 1.0f;

@@ -25,8 +25,6 @@ inline int g_bScreenshot = 0;
 inline int g_nClickState = 0;
 inline float g_fClickTimer = 0.0f;
 inline int g_bMiddleDrag = 0;
-// Set while the left button is held on the panel's background image.
-inline int g_bPanelDrag = 0;
 inline int g_bResetTrackball = 0;
 inline float g_fCarWindowAlpha = 1.0f;
 inline float g_fPanelWindowAlpha = 1.0f;

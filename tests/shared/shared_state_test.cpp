@@ -31,7 +31,7 @@ struct Snapshot {
 
 Snapshot Shell() {
     return Snapshot::Of(g_bQuit, g_nAppMode, g_nFlightPhase, g_nInputDialog, g_nPanelPage, g_bShowPanel,
-                        g_bScreenshot, g_nClickState, g_fClickTimer, g_bMiddleDrag, g_bPanelDrag, g_bResetTrackball,
+                        g_bScreenshot, g_nClickState, g_fClickTimer, g_bMiddleDrag, g_bResetTrackball,
                         g_fCarWindowAlpha, g_fPanelWindowAlpha, g_fIntroTime, g_nIntroAlpha, g_bKeyAccelerate,
                         g_bKeyBrake, g_bKeyLeft, g_bKeyRight, g_bKeyUp, g_bKeyDown, g_bKeyUpLeft, g_bKeyUpRight,
                         g_bKeyDownLeft, g_bKeyDownRight, g_bFineAdjust, g_pPanelWindow, g_pCarWindow);
@@ -62,7 +62,7 @@ void Scramble(T&... values) {
 
 TEST(SharedState, EachResetRestoresTheValuesOfStartUp) {
     Scramble(g_bQuit, g_nAppMode, g_nFlightPhase, g_nInputDialog, g_nPanelPage, g_bShowPanel, g_bScreenshot,
-             g_nClickState, g_fClickTimer, g_bMiddleDrag, g_bPanelDrag, g_bResetTrackball, g_fCarWindowAlpha,
+             g_nClickState, g_fClickTimer, g_bMiddleDrag, g_bResetTrackball, g_fCarWindowAlpha,
              g_fPanelWindowAlpha, g_fIntroTime, g_nIntroAlpha, g_bKeyAccelerate, g_bKeyBrake, g_bKeyLeft,
              g_bKeyRight, g_bKeyUp, g_bKeyDown, g_bKeyUpLeft, g_bKeyUpRight, g_bKeyDownLeft, g_bKeyDownRight,
              g_bFineAdjust, g_pPanelWindow, g_pCarWindow);

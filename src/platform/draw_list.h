@@ -1,0 +1,78 @@
+// A list of textured, coloured quads recorded in drawing order, and the one call that
+// draws it into the open scene. Recording needs no device; consecutive quads are merged
+// into as few draw calls as the textures they use allow.
+//
+// Positions are in pixels of the target with (0, 0) at the top-left corner of the
+// top-left pixel; texture coordinates are fractions of the texture (0 to 1 covers it
+// once, beyond that it repeats); colours are 0xAARRGGBB and multiply the texels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class GpuTexture;
+
+struct DrawRect {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+struct DrawVertex {
+    float x = 0, y = 0, u = 0, v = 0;
+    uint32_t color = 0;
+};
+
+// A run of whole triangles that share one texture; null draws plain colour.
+struct DrawCommand {
+    const GpuTexture* texture = nullptr;
+    uint32_t firstVertex = 0, vertexCount = 0;
+};
+
+class DrawList {
+public:
+    void Clear();
+    // Quads recorded from now on are cut to the rectangle, their texture coordinates
+    // following the cut; a clip with no area drops them.
+    void SetClip(const DrawRect& clip);
+    void ResetClip();
+
+    void AddQuad(const GpuTexture* texture, const DrawRect& position, const DrawRect& uv, uint32_t color);
+    // Four corners in fan order (any quadrilateral, such as a turned needle); not clipped.
+    void AddFan(const GpuTexture* texture, const DrawVertex (&corners)[4]);
+
+    const std::vector<DrawVertex>& Vertices() const { return m_vertices; }
+    const std::vector<DrawCommand>& Commands() const { return m_commands; }
+    bool Empty() const { return m_vertices.empty(); }
+
+private:
+    void Append(const GpuTexture* texture, const DrawVertex (&corners)[4]);
+
+    std::vector<DrawVertex> m_vertices;  // three per triangle
+    std::vector<DrawCommand> m_commands;
+    bool m_clipped = false;
+    DrawRect m_clip;
+};
+
+// Draws lists with alpha blending and no depth test over whatever the open scene holds.
+// Lives while the GL context does.
+class DrawListRenderer {
+public:
+    ~DrawListRenderer();
+    DrawListRenderer(const DrawListRenderer&) = delete;
+    DrawListRenderer& operator=(const DrawListRenderer&) = delete;
+    // Null when the GL objects cannot be made.
+    static std::unique_ptr<DrawListRenderer> Create();
+
+    // Draws into the bound target of the given size; returns the number of draw calls.
+    int Render(const DrawList& list, int targetWidth, int targetHeight);
+
+private:
+    DrawListRenderer() = default;
+    unsigned m_program = 0, m_vertexArray = 0, m_buffer = 0;
+    int m_sizeLocation = -1;
+    size_t m_bufferBytes = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// The two gauge figures as quadrilaterals in pixel-edge coordinates of the dialog: a
+// turned needle and the digits of a counter, both from texture slot 0.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "platform/draw_list.h"
+#include "widgets/element.h"
+
+namespace widgets {
+
+constexpr uint32_t NEEDLE_COLOR = 0xDCFEFEFE;
+constexpr uint32_t COUNTER_COLOR = 0xB4FEFEFE;
+// The digit strip of counters: digit d spans texels 240 + 27d to 267 + 27d across, 87 to 109 down.
+constexpr int DIGIT_STRIP_LEFT = 240, DIGIT_STRIP_STEP = 27, DIGIT_STRIP_TOP = 87, DIGIT_STRIP_BOTTOM = 109;
+
+using Quad = std::array<platform::DrawVertex, 4>;
+
+struct NeedleShape {
+    float x = 0, y = 0, width = 0, height = 0;  // the gauge control's rectangle
+    float centerX = 0, centerY = 0, pivot = 0, scale = 0;
+};
+
+// Corners in fan order: tip side, then tail side; texture rect in texels of a
+// textureSize-wide square texture.
+Quad NeedleQuad(const NeedleShape& shape, float turns, const Rect& texels, float textureSize = 512);
+// Three digits (hundreds not reduced modulo 10) or five (ten-thousands not reduced).
+std::vector<Quad> CounterQuads(bool fiveDigits, unsigned value, float x, float y, float textureSize = 512);
+
+}  // namespace widgets

@@ -1,0 +1,82 @@
+// The registry every dialog draws with: texture slots, font slots and the draw list with
+// its renderer, following the device's life.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/draw_list.h"
+#include "platform/font.h"
+#include "platform/gpu_texture.h"
+#include "platform/result.h"
+
+namespace widgets {
+
+class CDialog;
+
+class CWidgetResources {
+public:
+    CWidgetResources();
+    ~CWidgetResources();
+
+    // Device calls, from the device callbacks. Created loads the texture slots; reset
+    // makes the renderer; lost drops the renderer and the font atlases; destroyed drops
+    // the textures too. The slots themselves (files, faces) stay.
+    platform::Result OnDeviceCreated(platform::Device& device);
+    platform::Result OnDeviceReset(platform::Device& device);
+    void OnDeviceLost();
+    void OnDeviceDestroyed();
+    bool HasDevice() const { return m_bDeviceCreated; }
+
+    // A texture slot: a picture file found among the media ("UI\x.png" and "UI/x.png"
+    // alike), read through the platform's picture readers while the device exists.
+    // A missing or broken file leaves the slot empty; it draws nothing.
+    void SetTexture(int slot, std::string_view file);
+    const platform::GpuTexture* GetTexture(int slot) const;
+    // Texel size of the slot's picture, 512 × 512 while it has none.
+    int TextureWidth(int slot) const;
+    int TextureHeight(int slot) const;
+
+    // A font slot: the font configuration's best match for the face. Opened at once (it
+    // needs no device); only its atlas texture follows the device.
+    void SetFont(int slot, std::string_view face, int height, int weight);
+    platform::Font* GetFont(int slot) const;
+
+    void RegisterDialog(CDialog* dialog);
+    void UnregisterDialog(CDialog* dialog);
+    const std::vector<CDialog*>& Dialogs() const { return m_Dialogs; }
+
+    platform::DrawList& DrawList() { return m_DrawList; }
+    // Draws the list into the open scene of the device and empties it; returns the draw
+    // calls made (0 without a device or scene).
+    int RenderDrawList();
+
+private:
+    struct TextureSlot {
+        std::string file;
+        std::shared_ptr<platform::GpuTexture> texture;
+        int width = 512, height = 512;
+    };
+    struct FontSlot {
+        std::string face;
+        int height = 0, weight = 0;
+        std::unique_ptr<platform::Font> font;
+    };
+    void LoadTexture(TextureSlot& slot);
+
+    std::vector<TextureSlot> m_Textures;
+    std::vector<FontSlot> m_Fonts;
+    std::vector<CDialog*> m_Dialogs;
+    platform::Device* m_pDevice = nullptr;
+    bool m_bDeviceCreated = false;
+    platform::DrawList m_DrawList;
+    std::unique_ptr<platform::DrawListRenderer> m_pRenderer;
+};
+
+}  // namespace widgets
+
+// The one registry of the program's dialogs.
+inline widgets::CWidgetResources g_WidgetResources;
