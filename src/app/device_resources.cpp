@@ -4,6 +4,7 @@
 #include "models/model.h"
 #include "models/model_draw.h"
 #include "shared/camera.h"
+#include "widgets/widget_resources.h"
 
 namespace {
 
@@ -57,13 +58,20 @@ bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings, const p
 }
 
 Result OnDeviceReset(platform::Device& device, void*) {
+    if (Result result = g_WidgetResources.OnDeviceReset(device); Failed(result)) return result;
     models::SetDrawingStates(device);
     return Result::Ok;
 }
 
-Result OnDeviceCreated(platform::Device& device, void*) { return models::CreateDrawingResources(device); }
+Result OnDeviceCreated(platform::Device& device, void*) {
+    if (Result result = g_WidgetResources.OnDeviceCreated(device); Failed(result)) return result;
+    return models::CreateDrawingResources(device);
+}
+
+void OnDeviceLost(void*) { g_WidgetResources.OnDeviceLost(); }
 
 void OnDeviceDestroyed(void*) {
+    g_WidgetResources.OnDeviceDestroyed();
     g_pCarModel.reset();
     models::ReleaseDrawingResources();
 }

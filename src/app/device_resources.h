@@ -29,6 +29,7 @@ bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings,
                           const platform::DeviceCaps& caps, void* context);
 platform::Result OnDeviceCreated(platform::Device& device, void* context);
 platform::Result OnDeviceReset(platform::Device& device, void* context);
+void OnDeviceLost(void* context);
 void OnDeviceDestroyed(void* context);
 
 platform::Result CreateOverlaySurfaces(platform::Device& device);

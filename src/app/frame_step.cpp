@@ -5,6 +5,7 @@
 #include "animation/animation_system.h"
 #include "app/device_resources.h"
 #include "app/horizon.h"
+#include "app/panel_dialog.h"
 #include "app/screenshot.h"
 #include "flight/flight_controller.h"
 #include "flight/idle_car.h"
@@ -216,6 +217,9 @@ void RenderFrame() {
     }
 
     if (!BeginPass(*device, g_panelSurfaces)) return;
-    if (g_bShowPanel) DrawHorizon(*device);
+    if (g_bShowPanel) {
+        DrawHorizon(*device);
+        if (widgets::CDialog* dialog = SelectedDialog()) dialog->OnRender(g_fElapsed, PanelDialogContext());
+    }
     EndPass(*device, g_panelSurfaces);
 }

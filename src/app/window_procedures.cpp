@@ -1,6 +1,7 @@
 #include "app/window_procedures.h"
 
 #include "app/device_resources.h"
+#include "app/panel_dialog.h"
 #include "flight/flight_commands.h"
 #include "flight/idle_car.h"
 #include "shared/shell_state.h"
@@ -80,6 +81,8 @@ long CarWindowProcedure(platform::Window& window, const platform::Message& messa
 
 long PanelWindowProcedure(platform::Window& window, const platform::Message& message) {
     using platform::MessageType;
+    if (widgets::CDialog* dialog = SelectedDialog(); dialog && dialog->MsgProc(message, PanelDialogContext()))
+        return 0;
     switch (message.type) {
     case MessageType::Paint: Paint(window, g_panelSurfaces, g_fPanelWindowAlpha); break;
     case MessageType::KeyDown: OnKeyDown(message.key); break;

@@ -88,7 +88,7 @@ int Shutdown() {
 int RunZephra() {
     if (!IsOnlyInstance()) return framework::GetExitCode();
     std::srand(unsigned(std::time(nullptr)));
-    framework::SetDeviceCallbacks(OnDeviceCreated, OnDeviceReset, nullptr, OnDeviceDestroyed, nullptr);
+    framework::SetDeviceCallbacks(OnDeviceCreated, OnDeviceReset, OnDeviceLost, OnDeviceDestroyed, nullptr);
     if (Failed(framework::Init(false, false, true, true))) return framework::GetExitCode();
     if (Failed(framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable, ModifyDeviceSettings, nullptr)))
         return framework::GetExitCode();

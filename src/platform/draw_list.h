@@ -55,7 +55,8 @@ private:
     DrawRect m_clip;
 };
 
-// Draws lists with alpha blending and no depth test over whatever the open scene holds.
+// Draws lists with alpha blending and no depth test over whatever the open scene holds,
+// one draw call per command. Textures come from CreateFlatTexture (premultiplied texels).
 // Lives while the GL context does.
 class DrawListRenderer {
 public:
@@ -73,6 +74,12 @@ private:
     unsigned m_program = 0, m_vertexArray = 0, m_buffer = 0;
     int m_sizeLocation = -1;
     size_t m_bufferBytes = 0;
+    std::shared_ptr<GpuTexture> m_white;
+    struct GpuVertex {
+        float x, y, u, v;
+        uint32_t color;
+    };
+    std::vector<GpuVertex> m_vertices;
 };
 
 }  // namespace platform

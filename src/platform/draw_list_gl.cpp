@@ -1,11 +1,10 @@
-// Draws a draw list with one shader that samples up to four textures, picked per
-// vertex, so that a dialog's quads, pictures and glyphs go out in a handful of calls.
+// Draws a draw list: one draw call per run of quads that share a texture, with texels
+// and tints premultiplied by their alpha. One texture per call keeps llvmpipe at one
+// texture fetch a pixel; sampling several textures in one call costs a fetch from each.
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#include <array>
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include "platform/draw_list.h"
@@ -14,50 +13,36 @@
 namespace platform {
 namespace {
 
-constexpr int UNITS = 4;
-constexpr float PLAIN_UNIT = float(UNITS);  // no texture: the colour alone
-
 constexpr const char* VERTEX_SHADER = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aTexcoord;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aUnit;
 uniform vec2 uSize;
 out vec2 vTexcoord;
 out vec4 vColor;
-flat out int vUnit;
 void main() {
     gl_Position = vec4(aPosition.x / uSize.x * 2.0 - 1.0, 1.0 - aPosition.y / uSize.y * 2.0, 0.0, 1.0);
     vTexcoord = aTexcoord;
     vColor = aColor.zyxw;  // the bytes of 0xAARRGGBB in memory are b, g, r, a
-    vUnit = int(aUnit + 0.5);
 }
 )";
 
 constexpr const char* FRAGMENT_SHADER = R"(#version 330 core
 in vec2 vTexcoord;
 in vec4 vColor;
-flat in int vUnit;
-uniform sampler2D uTexture0;
-uniform sampler2D uTexture1;
-uniform sampler2D uTexture2;
-uniform sampler2D uTexture3;
+uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    vec4 texel = vec4(1.0);
-    if (vUnit == 0) texel = texture(uTexture0, vTexcoord);
-    else if (vUnit == 1) texel = texture(uTexture1, vTexcoord);
-    else if (vUnit == 2) texel = texture(uTexture2, vTexcoord);
-    else if (vUnit == 3) texel = texture(uTexture3, vTexcoord);
-    fragColor = texel * vColor;
+    fragColor = texture(uTexture, vTexcoord) * vColor;
 }
 )";
 
-struct GpuVertex {
-    float x, y, u, v;
-    uint32_t color;
-    float unit;
-};
+// Textures hold premultiplied texels, so the colours that tint them are premultiplied too.
+uint32_t Premultiplied(uint32_t argb) {
+    const uint32_t a = argb >> 24;
+    auto channel = [&](int shift) { return (((argb >> shift) & 0xFF) * a + 127) / 255 << shift; };
+    return a << 24 | channel(16) | channel(8) | channel(0);
+}
 
 GLuint CompileShader(GLenum stage, const char* source) {
     GLuint shader = glCreateShader(stage);
@@ -96,8 +81,7 @@ GLuint LinkProgram() {
 // The enables and bindings the renderer changes, put back afterwards for the model drawing.
 struct SavedState {
     GLboolean blend, depthTest, cullFace, scissorTest, depthMask;
-    GLint program, vertexArray, blendSource, blendDestination, activeTexture;
-    std::array<GLint, UNITS> textures;
+    GLint program, vertexArray, blendSource, blendDestination, activeTexture, texture;
 
     void Save() {
         blend = glIsEnabled(GL_BLEND);
@@ -110,10 +94,8 @@ struct SavedState {
         glGetIntegerv(GL_BLEND_SRC_RGB, &blendSource);
         glGetIntegerv(GL_BLEND_DST_RGB, &blendDestination);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-        for (int unit = 0; unit < UNITS; ++unit) {
-            glActiveTexture(GL_TEXTURE0 + GLenum(unit));
-            glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures[size_t(unit)]);
-        }
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
     }
 
     static void Enable(GLenum capability, GLboolean on) { on ? glEnable(capability) : glDisable(capability); }
@@ -125,30 +107,10 @@ struct SavedState {
         Enable(GL_SCISSOR_TEST, scissorTest);
         glDepthMask(depthMask);
         glBlendFunc(GLenum(blendSource), GLenum(blendDestination));
-        for (int unit = 0; unit < UNITS; ++unit) {
-            glActiveTexture(GL_TEXTURE0 + GLenum(unit));
-            glBindTexture(GL_TEXTURE_2D, GLuint(textures[size_t(unit)]));
-        }
+        glBindTexture(GL_TEXTURE_2D, GLuint(texture));
         glActiveTexture(GLenum(activeTexture));
         glUseProgram(GLuint(program));
         glBindVertexArray(GLuint(vertexArray));
-    }
-};
-
-// One draw call: a run of vertices and the textures its units sample.
-struct Batch {
-    std::array<const GpuTexture*, UNITS> textures{};
-    int used = 0;
-    GLint first = 0;
-    GLsizei count = 0;
-
-    // The unit of the texture in this batch, adding it; -1 when all units are taken.
-    int UnitOf(const GpuTexture* texture) {
-        for (int unit = 0; unit < used; ++unit)
-            if (textures[size_t(unit)] == texture) return unit;
-        if (used == UNITS) return -1;
-        textures[size_t(used)] = texture;
-        return used++;
     }
 };
 
@@ -167,27 +129,25 @@ std::unique_ptr<DrawListRenderer> DrawListRenderer::Create() {
     renderer->m_program = LinkProgram();
     if (!renderer->m_program) return nullptr;
     renderer->m_sizeLocation = glGetUniformLocation(renderer->m_program, "uSize");
+    // Plain colours sample a white texel.
+    renderer->m_white = CreateFlatTexture(Image{1, 1, {255, 255, 255, 255}});
+    if (!renderer->m_white) return nullptr;
     GLint previousProgram = 0, previousArray = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
     glUseProgram(renderer->m_program);
-    for (int unit = 0; unit < UNITS; ++unit) {
-        const std::string name = "uTexture" + std::to_string(unit);
-        glUniform1i(glGetUniformLocation(renderer->m_program, name.c_str()), unit);
-    }
+    glUniform1i(glGetUniformLocation(renderer->m_program, "uTexture"), 0);
     glGenVertexArrays(1, &renderer->m_vertexArray);
     glGenBuffers(1, &renderer->m_buffer);
     glBindVertexArray(renderer->m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, renderer->m_buffer);
-    const GLsizei stride = sizeof(GpuVertex);
+    const GLsizei stride = sizeof(DrawListRenderer::GpuVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, x)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawListRenderer::GpuVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, u)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawListRenderer::GpuVertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, unit)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(DrawListRenderer::GpuVertex, color)));
     glBindVertexArray(GLuint(previousArray));
     glUseProgram(GLuint(previousProgram));
     if (glGetError() != GL_NO_ERROR) return nullptr;
@@ -196,30 +156,8 @@ std::unique_ptr<DrawListRenderer> DrawListRenderer::Create() {
 
 int DrawListRenderer::Render(const DrawList& list, int targetWidth, int targetHeight) {
     if (list.Empty() || targetWidth <= 0 || targetHeight <= 0) return 0;
-
-    // Commands in order, cut into batches of at most four textures each.
-    static thread_local std::vector<GpuVertex> vertices;
-    static thread_local std::vector<Batch> batches;
-    vertices.clear();
-    batches.assign(1, Batch{});
-    const std::vector<DrawVertex>& source = list.Vertices();
-    for (const DrawCommand& command : list.Commands()) {
-        float unit = PLAIN_UNIT;
-        if (command.texture && command.texture->Handle()) {
-            int found = batches.back().UnitOf(command.texture);
-            if (found < 0) {
-                batches.push_back(Batch{});
-                batches.back().first = GLint(vertices.size());
-                found = batches.back().UnitOf(command.texture);
-            }
-            unit = float(found);
-        }
-        for (uint32_t i = 0; i < command.vertexCount; ++i) {
-            const DrawVertex& v = source[command.firstVertex + i];
-            vertices.push_back({v.x, v.y, v.u, v.v, v.color, unit});
-        }
-        batches.back().count += GLsizei(command.vertexCount);
-    }
+    m_vertices.clear();
+    for (const DrawVertex& v : list.Vertices()) m_vertices.push_back({v.x, v.y, v.u, v.v, Premultiplied(v.color)});
 
     SavedState saved;
     saved.Save();
@@ -228,26 +166,24 @@ int DrawListRenderer::Render(const DrawList& list, int targetWidth, int targetHe
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(m_program);
     glUniform2f(m_sizeLocation, float(targetWidth), float(targetHeight));
     glBindVertexArray(m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
-    const size_t bytes = vertices.size() * sizeof(GpuVertex);
+    const size_t bytes = m_vertices.size() * sizeof(DrawListRenderer::GpuVertex);
     if (bytes > m_bufferBytes) {
         m_bufferBytes = bytes * 2;
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_bufferBytes), nullptr, GL_STREAM_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), m_vertices.data());
 
+    glActiveTexture(GL_TEXTURE0);
     int calls = 0;
-    for (const Batch& batch : batches) {
-        if (batch.count == 0) continue;
-        for (int unit = 0; unit < batch.used; ++unit) {
-            glActiveTexture(GL_TEXTURE0 + GLenum(unit));
-            glBindTexture(GL_TEXTURE_2D, batch.textures[size_t(unit)]->Handle());
-        }
-        glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+    for (const DrawCommand& command : list.Commands()) {
+        const GpuTexture* texture = command.texture && command.texture->Handle() ? command.texture : m_white.get();
+        glBindTexture(GL_TEXTURE_2D, texture->Handle());
+        glDrawArrays(GL_TRIANGLES, GLint(command.firstVertex), GLsizei(command.vertexCount));
         ++calls;
     }
     saved.Restore();

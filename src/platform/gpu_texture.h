@@ -38,8 +38,9 @@ private:
 std::shared_ptr<GpuTexture> CreateTexture(const MipChain& levels);
 std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage& cube);
 
-// One level and no mip chain, for pictures drawn at their own size (skins, glyph atlases).
-// Null for an empty or inconsistent picture.
+// One level and no mip chain, for pictures drawn at their own size by the draw list
+// (skins, glyph atlases); the texels are kept premultiplied by their alpha, as that
+// renderer blends. Null for an empty or inconsistent picture.
 std::shared_ptr<GpuTexture> CreateFlatTexture(const Image& image);
 // Uploads rows firstRow to endRow − 1 of a picture of the texture's size into it.
 bool UpdateTextureRows(GpuTexture& texture, const Image& image, int firstRow, int endRow);

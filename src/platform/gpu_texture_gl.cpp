@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/resource_cache.h"
@@ -86,6 +87,22 @@ std::shared_ptr<GpuTexture> CreateTexture(const MipChain& levels) {
     return texture;
 }
 
+// Texels as the draw list's renderer blends them: premultiplied by their alpha, in the
+// byte order of the render targets (b, g, r, a), which lets the rasteriser take its fast
+// paths for flat pictures.
+std::vector<uint8_t> PremultipliedBgra(const Image& image, int firstRow, int endRow) {
+    std::vector<uint8_t> texels(size_t(endRow - firstRow) * image.width * 4);
+    const uint8_t* in = image.rgba.data() + size_t(firstRow) * image.width * 4;
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        const unsigned a = in[i + 3];
+        texels[i] = uint8_t((in[i + 2] * a + 127) / 255);
+        texels[i + 1] = uint8_t((in[i + 1] * a + 127) / 255);
+        texels[i + 2] = uint8_t((in[i] * a + 127) / 255);
+        texels[i + 3] = uint8_t(a);
+    }
+    return texels;
+}
+
 std::shared_ptr<GpuTexture> CreateFlatTexture(const Image& image) {
     if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * image.height * 4)
         return nullptr;
@@ -96,8 +113,8 @@ std::shared_ptr<GpuTexture> CreateFlatTexture(const Image& image) {
     glGenTextures(1, &texture->m_handle);
     glBindTexture(GL_TEXTURE_2D, texture->m_handle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
+    const std::vector<uint8_t> texels = PremultipliedBgra(image, 0, image.height);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
     SetSampling(GL_TEXTURE_2D, 1, 1);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) return nullptr;
@@ -113,8 +130,9 @@ bool UpdateTextureRows(GpuTexture& texture, const Image& image, int firstRow, in
     if (firstRow >= endRow) return true;
     glBindTexture(GL_TEXTURE_2D, texture.Handle());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, image.width, endRow - firstRow, GL_RGBA, GL_UNSIGNED_BYTE,
-                    image.rgba.data() + size_t(firstRow) * image.width * 4);
+    const std::vector<uint8_t> texels = PremultipliedBgra(image, firstRow, endRow);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, image.width, endRow - firstRow, GL_BGRA, GL_UNSIGNED_BYTE,
+                    texels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     return glGetError() == GL_NO_ERROR;
 }

@@ -115,7 +115,20 @@ void CWidgetResources::RegisterDialog(CDialog* dialog) {
         m_Dialogs.push_back(dialog);
 }
 
-void CWidgetResources::UnregisterDialog(CDialog* dialog) { std::erase(m_Dialogs, dialog); }
+void CWidgetResources::UnregisterDialog(CDialog* dialog) {
+    std::erase(m_Dialogs, dialog);
+    std::replace(m_DialogSlots.begin(), m_DialogSlots.end(), dialog, static_cast<CDialog*>(nullptr));
+}
+
+void CWidgetResources::SetDialogSlot(int index, CDialog* dialog) {
+    if (index < 0 || index > 255) return;
+    if (size_t(index) >= m_DialogSlots.size()) m_DialogSlots.resize(size_t(index) + 1, nullptr);
+    m_DialogSlots[size_t(index)] = dialog;
+}
+
+CDialog* CWidgetResources::DialogSlot(int index) const {
+    return index >= 0 && size_t(index) < m_DialogSlots.size() ? m_DialogSlots[size_t(index)] : nullptr;
+}
 
 int CWidgetResources::RenderDrawList() {
     int calls = 0;

@@ -49,6 +49,11 @@ public:
     void UnregisterDialog(CDialog* dialog);
     const std::vector<CDialog*>& Dialogs() const { return m_Dialogs; }
 
+    // The dialogs a window shows one at a time, by index: the panel popup shows and feeds
+    // the one its input index selects. Null where none is set or the index is outside.
+    void SetDialogSlot(int index, CDialog* dialog);
+    CDialog* DialogSlot(int index) const;
+
     platform::DrawList& DrawList() { return m_DrawList; }
     // Draws the list into the open scene of the device and empties it; returns the draw
     // calls made (0 without a device or scene).
@@ -70,6 +75,7 @@ private:
     std::vector<TextureSlot> m_Textures;
     std::vector<FontSlot> m_Fonts;
     std::vector<CDialog*> m_Dialogs;
+    std::vector<CDialog*> m_DialogSlots;
     platform::Device* m_pDevice = nullptr;
     bool m_bDeviceCreated = false;
     platform::DrawList m_DrawList;

@@ -1,0 +1,16 @@
+#include "app/panel_dialog.h"
+
+#include "app/frame_step.h"
+#include "app/shell_state.h"
+#include "widgets/widget_resources.h"
+
+widgets::CDialog* SelectedDialog() { return g_WidgetResources.DialogSlot(g_nInputDialog); }
+
+widgets::DialogContext PanelDialogContext() {
+    widgets::DialogContext context;
+    context.nPanelPage = g_nPanelPage;
+    context.bFineAdjust = g_bFineAdjust != 0;
+    context.fTime = g_fTime;
+    context.nIntroAlpha = g_nIntroAlpha;
+    return context;
+}

@@ -1,0 +1,377 @@
+// The dialog's message procedure and the control kinds' behaviour, without a device: hit
+// testing by page with the image fallback, the two-state buttons, events from input only,
+// drawing states and colour blending, sliders and combo boxes.
+#include <cmath>
+
+#include "widget_test_support.h"
+
+namespace widgets::testing {
+namespace {
+
+using platform::MessageType;
+namespace key = platform::key;
+
+TEST_F(DialogTest, HitTestingFollowsPagesAndFallsBackToTheFirstEnabledImage) {
+    CImageControl* label = nullptr;
+    dialog.AddImage(711, 45, 75, 295, 24, &label);  // a disabled label, created first
+    label->SetEnabled(false);
+    dialog.AddImage(PANEL_BACKGROUND_ID, 0, 0, 384, 256);
+    dialog.AddImage(629, 0, 0, 384, 256);
+    dialog.AddTwoStateButton(731, L"", 34, 37, 83, 26);  // page 0: every page
+    CTwoStateButton* park = nullptr;
+    dialog.AddTwoStateButton(771, L"", 31, 69, 105, 23, false, false, 0, false, &park);
+    park->m_nPage = 1;
+    CTwoStateButton* hidden = nullptr;
+    dialog.AddTwoStateButton(772, L"", 31, 97, 87, 23, false, false, 0, false, &hidden);
+    hidden->SetVisible(false);
+
+    struct Case {
+        int page, x, y, expectedId, expectedType;
+    } cases[] = {
+        {1, 50, 80, 771, CONTROL_BUTTON},                            // on its page
+        {2, 50, 80, PANEL_BACKGROUND_ID, CONTROL_IMAGE},             // another page: the fallback
+        {3, 40, 40, 731, CONTROL_BUTTON},                            // page 0 is on every page
+        {1, 50, 100, PANEL_BACKGROUND_ID, CONTROL_IMAGE},            // invisible buttons are passed over
+        {1, 100, 80, 771, CONTROL_BUTTON},
+        {5, 100, 85, PANEL_BACKGROUND_ID, CONTROL_IMAGE},            // on the disabled label
+        {1, 5, 250, PANEL_BACKGROUND_ID, CONTROL_IMAGE},             // on nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "page " << c.page << " at " << c.x << ", " << c.y);
+        CControl* found = dialog.GetControlAtPoint(c.x, c.y, c.page);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->GetID(), c.expectedId);
+        EXPECT_EQ(found->GetType(), c.expectedType);
+    }
+}
+
+TEST_F(DialogTest, APressOnNothingDragsThePanelUntilReleasedAnywhere) {
+    dialog.AddImage(PANEL_BACKGROUND_ID, 0, 0, 384, 256);
+    dialog.AddTwoStateButton(731, L"", 34, 37, 83, 26);
+    context.nPanelPage = 2;
+    EXPECT_TRUE(Send(Mouse(MessageType::LeftButtonDown, 200, 200)));
+    EXPECT_EQ(g_bPanelDrag, 1);
+    EXPECT_EQ(dialog.GetImage(PANEL_BACKGROUND_ID)->m_bPressed, 1);
+    // Released over a button: the press still belongs to the background.
+    EXPECT_TRUE(Send(Mouse(MessageType::LeftButtonUp, 40, 40)));
+    EXPECT_EQ(g_bPanelDrag, 0);
+    EXPECT_EQ(dialog.GetImage(PANEL_BACKGROUND_ID)->m_bPressed, 0);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(DialogTest, LatchedButtonChecksOnceAndIgnoresClicksWhileChecked) {
+    CTwoStateButton* tab = nullptr;
+    dialog.AddTwoStateButton(732, L"", 117, 37, 66, 26, false, false, 0, false, &tab);
+    tab->m_bLatch = 1;
+    Click(130, 50);
+    EXPECT_TRUE(tab->GetChecked());
+    EXPECT_EQ(events, (std::vector<Event>{{EVENT_BUTTON_CHECKED, 732}}));
+    Click(130, 50);
+    EXPECT_TRUE(tab->GetChecked());
+    EXPECT_EQ(events.size(), 1u) << "a checked latched button raised an event";
+    // The program unchecks it; then a click works again.
+    tab->SetChecked(false);
+    Click(130, 50);
+    EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(DialogTest, PlainButtonTogglesAndAReleaseOutsideDoesNothing) {
+    CTwoStateButton* button = nullptr;
+    dialog.AddTwoStateButton(774, L"", 95, 91, 37, 32, false, false, 0, false, &button);
+    Click(100, 100);
+    EXPECT_TRUE(button->GetChecked());
+    Click(100, 100);
+    EXPECT_FALSE(button->GetChecked());
+    EXPECT_EQ(events.size(), 2u);
+    Send(Mouse(MessageType::LeftButtonDown, 100, 100));
+    Send(Mouse(MessageType::LeftButtonUp, 300, 200));
+    EXPECT_FALSE(button->GetChecked());
+    EXPECT_EQ(events.size(), 2u);
+    EXPECT_EQ(button->m_bPressed, 0);
+}
+
+TEST_F(DialogTest, SquareBoxButtonHitsOnlyItsSquareAndText) {
+    CTwoStateButton* close = nullptr;
+    dialog.AddTwoStateButton(100, L"", 300, 6, 60, 21, true, false, 0, false, &close);
+    EXPECT_EQ(close->m_rcButton, (Rect{300, 6, 321, 27}));
+    EXPECT_EQ(close->m_rcText, (Rect{326, 6, 360, 27}));  // left + 1.25 × 21, truncated
+    EXPECT_TRUE(close->ContainsPoint(359, 10));
+    EXPECT_FALSE(close->ContainsPoint(361, 10));
+}
+
+TEST_F(DialogTest, ChangesFromCodeRaiseNoEvents) {
+    CTwoStateButton* button = nullptr;
+    CSlider* slider = nullptr;
+    CComboBox* combo = nullptr;
+    dialog.AddTwoStateButton(770, L"", 241, 67, 24, 25, false, false, 0, false, &button);
+    dialog.AddSlider(107, 100, 175, 182, 12, 0, 100, 50, false, &slider);
+    dialog.AddComboBox(500, 190, 25, 142, 15, 0, false, &combo);
+    combo->AddItem(L"one", nullptr);
+    combo->AddItem(L"two", nullptr);
+    button->SetChecked(true);
+    button->SetChecked(false, false);
+    slider->SetValue(80);
+    combo->SetSelectedByIndex(1);
+    EXPECT_TRUE(events.empty());
+    button->SetChecked(true, true);
+    slider->SetValue(20, true);
+    EXPECT_EQ(events, (std::vector<Event>{{EVENT_BUTTON_CHECKED, 770}, {EVENT_SLIDER_VALUE_CHANGED, 107}}));
+}
+
+TEST_F(DialogTest, HotkeysToggleButtonsOnKeyUpUnlessAnEditBoxHasTheFocus) {
+    CTwoStateButton* button = nullptr;
+    dialog.AddTwoStateButton(5, L"", 0, 0, 20, 20, false, false, 'M', false, &button);
+    CEditBox* edit = nullptr;
+    dialog.AddEditBox(6, L"", 0, 40, 100, 19, false, &edit);
+    EXPECT_FALSE(Send(Key('M')));
+    EXPECT_TRUE(Send(Key('M', 0, false)));
+    EXPECT_TRUE(button->GetChecked());
+    dialog.RequestFocus(edit);
+    Send(Key('M', 0, false));
+    EXPECT_TRUE(button->GetChecked());
+}
+
+struct ButtonLook {
+    uint32_t unchecked, lit;
+};
+
+TEST_F(DialogTest, ButtonDrawingStatesAndBlending) {
+    platform::DrawList list;
+    CTwoStateButton* button = nullptr;
+    dialog.AddTwoStateButton(764, L"", 249, 227, 22, 22, false, false, 0, false, &button);
+    CElement unchecked = *button->GetElement(0), lit = *button->GetElement(1);
+    unchecked.TextureColor.States = {0xFF000010, 0xFF000011, 0xFF000012, 0xFF000013, 0xFF000014, 0xFF000015};
+    lit.TextureColor.States = {0xFF000020, 0xFF000021, 0xFF000022, 0xFF000023, 0xFF000024, 0xFF000025};
+    button->SetElement(0, unchecked);
+    button->SetElement(1, lit);
+    auto settle = [&] {
+        for (int i = 0; i < 200; ++i) dialog.Record(list, 0.05f, context);
+        return ButtonLook{button->GetElement(0)->TextureColor.Shown(), button->GetElement(1)->TextureColor.Shown()};
+    };
+    struct Case {
+        const char* what;
+        bool latch, checked, pressed, over, focus, enabled, visible;
+        uint32_t unchecked, lit;
+    } cases[] = {
+        {"normal", false, false, false, false, false, true, true, 0xFF000010, 0xFF000022},
+        {"latched under the mouse lights up", true, false, false, true, false, true, true, 0xFF000014, 0xFF000024},
+        {"unlatched under the mouse stays normal", false, false, false, true, false, true, true, 0xFF000010, 0xFF000022},
+        {"latched pressed", true, false, true, false, false, true, true, 0xFF000015, 0xFF000025},
+        {"focus", false, false, false, false, true, true, true, 0xFF000013, 0xFF000022},
+        {"checked shows its lit picture", false, true, false, false, false, true, true, 0xFF000010, 0xFF000020},
+        {"disabled", false, true, false, false, false, false, true, 0xFF000011, 0xFF000021},
+        {"hidden", false, true, false, false, false, true, false, 0xFF000012, 0xFF000022},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        button->m_bLatch = c.latch;
+        button->m_bChecked = c.checked;
+        button->m_bPressed = c.pressed;
+        button->m_bMouseOver = c.over;
+        button->m_bHasFocus = c.focus;
+        button->SetEnabled(c.enabled);
+        button->SetVisible(c.visible);
+        const ButtonLook look = settle();
+        EXPECT_EQ(look.unchecked, c.unchecked);
+        EXPECT_EQ(look.lit, c.lit);
+    }
+}
+
+TEST(ColourBlending, MovesByOneMinusRateToThirtyTimesElapsed) {
+    BlendColor color;
+    color.Init(0xFF000000);
+    color.States[STATE_NORMAL] = 0xFFC80000;  // red 200
+    color.Current = ToFloatColor(0xFF000000);
+    const float elapsed = 1.0f / 60.0f;
+    EXPECT_TRUE(color.Blend(STATE_NORMAL, elapsed, 0.88f));
+    const float expected = (200.0f / 255.0f) * (1.0f - std::pow(0.88f, 30.0f * elapsed));
+    EXPECT_NEAR(color.Current.r, expected, 1e-5);
+    EXPECT_TRUE(color.Blend(STATE_NORMAL, elapsed, 0.88f));
+    EXPECT_NEAR(color.Current.r, expected + (200.0f / 255.0f - expected) * (1 - std::pow(0.88f, 0.5f)), 1e-5);
+    // Rate 0 jumps, and a colour that shows as its target has arrived.
+    EXPECT_FALSE(color.Blend(STATE_NORMAL, elapsed, 0.0f));
+    EXPECT_EQ(color.Shown(), 0xFFC80000);
+}
+
+TEST_F(DialogTest, ImagesShowTheirPictureAtOnceAndInstantColourButtonsToo) {
+    platform::DrawList list;
+    CImageControl* image = nullptr;
+    dialog.AddImage(743, 64, 169, 21, 21, &image);
+    CTwoStateButton* instant = nullptr;
+    dialog.AddTwoStateButton(774, L"", 95, 91, 37, 32, false, false, 0, false, &instant);
+    instant->GetElement(0)->m_bInstantColor = 1;
+    dialog.Record(list, 0.001f, context);
+    EXPECT_EQ(image->GetElement(0)->TextureColor.Shown(), image->GetElement(0)->TextureColor.States[STATE_NORMAL]);
+    EXPECT_EQ(instant->GetElement(0)->TextureColor.Shown(), instant->GetElement(0)->TextureColor.States[STATE_NORMAL]);
+}
+
+TEST_F(DialogTest, SliderClampsFollowsTheDragAndFineAdjustsByOne) {
+    CSlider* slider = nullptr;
+    dialog.AddSlider(107, 100, 175, 200, 12, 0, 100, 50, false, &slider);
+    slider->SetValue(150);
+    EXPECT_EQ(slider->GetValue(), 100);
+    slider->SetValue(-3);
+    EXPECT_EQ(slider->GetValue(), 0);
+
+    // A press beside the thumb brings it there and starts a drag.
+    Send(Mouse(MessageType::LeftButtonDown, 150, 180));
+    EXPECT_EQ(slider->GetValue(), 25);
+    EXPECT_EQ(g_bSliderDrag, 1);
+    Send(Mouse(MessageType::MouseMove, 250, 180));
+    EXPECT_EQ(slider->GetValue(), 75);
+    Send(Mouse(MessageType::MouseMove, 400, 300));  // far outside: clamped
+    EXPECT_EQ(slider->GetValue(), 100);
+
+    context.bFineAdjust = true;
+    Send(Mouse(MessageType::MouseMove, 380, 300));
+    EXPECT_EQ(slider->GetValue(), 99);
+    Send(Mouse(MessageType::MouseMove, 300, 300));
+    EXPECT_EQ(slider->GetValue(), 98) << "fine adjust moves by one whatever the distance";
+    Send(Mouse(MessageType::MouseMove, 301, 300));
+    EXPECT_EQ(slider->GetValue(), 99);
+    Send(Mouse(MessageType::MouseMove, 301, 250));
+    EXPECT_EQ(slider->GetValue(), 99);
+
+    events.clear();
+    Send(Mouse(MessageType::LeftButtonUp, 301, 250));
+    EXPECT_EQ(g_bSliderDrag, 0);
+    EXPECT_EQ(events, (std::vector<Event>{{EVENT_SLIDER_VALUE_CHANGED, 107}})) << "the release always raises";
+}
+
+TEST_F(DialogTest, SharedStripSliderListensOnlyOnItsPage) {
+    CSlider* slider = nullptr;
+    dialog.AddSlider(9, 0, 0, 100, 10, 0, 100, 50, false, &slider);
+    slider->m_nPage = PAGE_SHARED_STRIPS;
+    dialog.RequestFocus(slider);
+    context.nPanelPage = 4;
+    EXPECT_FALSE(slider->HandleMouse(Mouse(MessageType::LeftButtonDown, 10, 5), 10, 5));
+    context.nPanelPage = PAGE_SHARED_STRIPS;
+    Send(Mouse(MessageType::LeftButtonDown, 10, 5));
+    EXPECT_EQ(slider->GetValue(), 10);
+}
+
+class ComboTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        dialog.AddComboBox(520, 66, 25, 142, 15, 0, false, &combo);
+        combo->SetDropHeight(60);
+    }
+    CComboBox* combo = nullptr;
+    int data[8] = {};
+};
+
+TEST_F(ComboTest, AddRemoveAndSelectByIndexAndData) {
+    EXPECT_EQ(combo->GetSelectedIndex(), -1);
+    EXPECT_EQ(combo->GetSelectedData(), nullptr);
+    for (int i = 0; i < 5; ++i) combo->AddItem(L"item " + std::to_wstring(i), &data[i]);
+    EXPECT_EQ(combo->GetSelectedIndex(), 0) << "the first item is selected";
+    EXPECT_TRUE(combo->SetSelectedByData(&data[3]));
+    EXPECT_EQ(combo->GetSelectedItem()->strText, L"item 3");
+    EXPECT_FALSE(combo->SetSelectedByData(&data[7]));
+    EXPECT_FALSE(combo->SetSelectedByIndex(5));
+    EXPECT_EQ(combo->GetSelectedIndex(), 3);
+    combo->RemoveItem(1);  // before the selection: it keeps its item
+    EXPECT_EQ(combo->GetSelectedData(), &data[3]);
+    combo->RemoveItem(2);  // the selected one: the next takes its place
+    EXPECT_EQ(combo->GetSelectedData(), &data[4]);
+    combo->RemoveItem(2);  // the last: the selection moves up
+    EXPECT_EQ(combo->GetSelectedData(), &data[2]);
+    EXPECT_EQ(combo->FindItem(L"item 2"), 1);
+    combo->RemoveAllItems();
+    EXPECT_EQ(combo->GetNumItems(), 0);
+    EXPECT_EQ(combo->GetSelectedIndex(), -1);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ComboTest, ClickOpensTheListAndAnItemClickSelectsIt) {
+    for (int i = 0; i < 8; ++i) combo->AddItem(L"pose " + std::to_wstring(i), &data[i]);
+    Click(100, 30);
+    ASSERT_TRUE(combo->IsOpen());
+    const ComboBoxItem* third = combo->GetItem(2);
+    ASSERT_TRUE(third->bVisible);
+    Click(third->rcActive.left + 5, third->rcActive.top + 2);
+    EXPECT_FALSE(combo->IsOpen());
+    EXPECT_EQ(combo->GetSelectedIndex(), 2);
+    EXPECT_EQ(events, (std::vector<Event>{{EVENT_COMBOBOX_SELECTION_CHANGED, 520}}));
+    // A click on the box closes an open list without a change.
+    Click(100, 30);
+    Click(100, 30);
+    EXPECT_FALSE(combo->IsOpen());
+    EXPECT_EQ(events.size(), 1u);
+}
+
+TEST_F(ComboTest, TheDropDownScrollsWithItsBarAndTheWheel) {
+    for (int i = 0; i < 8; ++i) combo->AddItem(L"pose " + std::to_wstring(i), &data[i]);
+    Click(100, 30);
+    ASSERT_TRUE(combo->IsOpen());
+    CScrollBar& bar = combo->ScrollBar();
+    const int page = bar.GetPageSize();
+    ASSERT_LT(page, 8) << "the list must be longer than its drop-down";
+    EXPECT_FALSE(combo->GetItem(7)->bVisible);
+    // The bar's down arrow at its bottom.
+    const Rect box = bar.m_rcBoundingBox;
+    Click(box.left + 2, box.bottom - 2);
+    EXPECT_EQ(bar.GetTrackPos(), 1);
+    EXPECT_TRUE(combo->GetItem(page)->bVisible);
+    EXPECT_FALSE(combo->GetItem(0)->bVisible);
+    platform::Message wheel = Mouse(MessageType::MouseWheel, 100, 60);
+    wheel.wheel = -1;
+    Send(wheel);
+    EXPECT_EQ(bar.GetTrackPos(), std::min(1 + 3, 8 - page)) << "three lines a notch";
+    Send(wheel);
+    EXPECT_EQ(bar.GetTrackPos(), 8 - page) << "capped at the end";
+    EXPECT_TRUE(combo->GetItem(7)->bVisible);
+    wheel.wheel = 1;
+    Send(wheel);
+    EXPECT_EQ(bar.GetTrackPos(), std::max(0, 8 - page - 3));
+    EXPECT_TRUE(combo->IsOpen());
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ComboTest, ArrowKeysSelectWhenClosedAndMoveTheHighlightWhenOpen) {
+    for (int i = 0; i < 4; ++i) combo->AddItem(L"anim " + std::to_wstring(i), &data[i]);
+    dialog.RequestFocus(combo);
+    Send(Key(key::Down));
+    EXPECT_EQ(combo->GetSelectedIndex(), 1);
+    Send(Key(key::Up));
+    Send(Key(key::Up));
+    EXPECT_EQ(combo->GetSelectedIndex(), 0);
+    EXPECT_EQ(events.size(), 2u);
+    Click(100, 30);
+    Send(Key(key::Down));
+    Send(Key(key::Down));
+    EXPECT_EQ(combo->GetSelectedIndex(), 0) << "open: only the highlight moves";
+    Send(Key(key::Return));
+    EXPECT_FALSE(combo->IsOpen());
+    EXPECT_EQ(combo->GetSelectedIndex(), 2);
+    EXPECT_EQ(events.size(), 3u);
+    EXPECT_FALSE(Send(Key(key::Escape))) << "Esc on a closed list goes on to the window";
+}
+
+TEST_F(DialogTest, ChangeCountTellsWhetherThePictureCanDiffer) {
+    platform::DrawList list;
+    CTwoStateButton* button = nullptr;
+    dialog.AddTwoStateButton(771, L"", 31, 69, 105, 23, false, false, 0, false, &button);
+    for (int i = 0; i < 1000 && dialog.NeedsRender(context); ++i) dialog.Record(list, 0.016f, context);
+    EXPECT_FALSE(dialog.NeedsRender(context)) << "the controls' fade-in never ends";
+    button->SetChecked(true);
+    EXPECT_TRUE(dialog.NeedsRender(context));
+    // The lit picture fades in over several frames, then the picture rests.
+    int frames = 0;
+    do {
+        dialog.Record(list, 0.016f, context);
+        ++frames;
+    } while (dialog.NeedsRender(context) && frames < 1000);
+    EXPECT_GT(frames, 5);
+    EXPECT_LT(frames, 1000);
+    DialogContext other = context;
+    other.nPanelPage = 2;
+    EXPECT_TRUE(dialog.NeedsRender(other));
+    other = context;
+    other.fTime += 10;  // time alone changes nothing without a caret
+    EXPECT_FALSE(dialog.NeedsRender(other));
+}
+
+}  // namespace
+}  // namespace widgets::testing
