@@ -1,7 +1,7 @@
 #include "app/panel_dialog.h"
 
 #include "app/frame_step.h"
-#include "app/shell_state.h"
+#include "shared/shell_state.h"
 #include "widgets/widget_resources.h"
 
 widgets::CDialog* SelectedDialog() { return g_WidgetResources.DialogSlot(g_nInputDialog); }
