@@ -309,7 +309,11 @@ bool Translate(const SDL_Event& event, Message& message) {
     case SDL_MOUSEMOTION: {
         Window* window = TargetWindow(event.motion.windowID);
         if (!window) return false;
-        message = Message{window, MessageType::MouseMove, 0, g_eventPoint.x, g_eventPoint.y};
+        // SDL may read motion through the input extension, which the core-event note above
+        // does not see: its own position holds whenever X and SDL agree on the window.
+        const Point point = window == FindWindow(event.motion.windowID) ? Point{event.motion.x, event.motion.y}
+                                                                         : g_eventPoint;
+        message = Message{window, MessageType::MouseMove, 0, point.x, point.y};
         return true;
     }
     case SDL_SYSWMEVENT:
