@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "animation/animation_system.h"
+#include "animation/editor.h"
 #include "app/device_resources.h"
 #include "app/horizon.h"
 #include "app/panel_dialog.h"
@@ -187,6 +188,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
     case MODE_EDIT:
         DragPanel(input);
         if (g_pAnimationSystem) g_pAnimationSystem->UpdatePreview(dt);
+        if (!g_pAnimationSystem || !g_pAnimationSystem->m_bPlaying) PoseCarFromSliders(*g_pCarModel);
         UpdateCarAndCamera(dt, input);
         break;
     case MODE_REVIEW:
@@ -196,6 +198,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
         break;
     default: break;
     }
+    SizePanelForDialog();
     PlaceWindows();
     UpdateGauges(dt);
     platform::ReapOpeners();
@@ -223,10 +226,11 @@ void RenderFrame() {
         g_bScreenshot = 0;
     }
 
-    if (!BeginPass(*device, g_panelSurfaces)) return;
+    OverlaySurfaces& panelSurfaces = PanelSurfaces(device);
+    if (!BeginPass(*device, panelSurfaces)) return;
     if (g_bShowPanel) {
         DrawHorizon(*device);
         if (widgets::CDialog* dialog = SelectedDialog()) dialog->OnRender(g_fElapsed, PanelDialogContext());
     }
-    EndPass(*device, g_panelSurfaces);
+    EndPass(*device, panelSurfaces);
 }
