@@ -307,16 +307,13 @@ void CAnimationEditor::ReadSlotFields(CAnimation& animation) {
         slot.m_pPose = list ? static_cast<CPose*>(list->GetSelectedData()) : nullptr;
         if (slot.m_pPose) {
             slot.m_nPoseId = slot.m_pPose->m_nId;
-            if (system) {
-                system->m_nLastSlot = unsigned(k);
-                system->m_fEndTime = slot.m_fTime;
-            }
         } else {
             slot.m_nPoseId = -1;
             if (list) list->SetSelectedByIndex(0);
         }
         ShowSlotLook(k, slot.m_pPose);
     }
+    if (system) system->SetPreviewRange(animation);
 }
 
 void CAnimationEditor::AddAnimationFromFields() {
@@ -352,7 +349,6 @@ void CAnimationEditor::DeleteSelectedAnimation() {
     if (!system || !animation || system->m_Animations.size() <= 1) return;
     RemoveData(list, animation);
     system->RemoveAnimation(animation);
-    if (list->GetSelectedIndex() < 0 && list->GetNumItems() > 0) list->SetSelectedByIndex(0);
     if (CAnimation* next = static_cast<CAnimation*>(list->GetSelectedData())) ShowAnimation(*next);
 }
 
@@ -379,15 +375,10 @@ void CAnimationEditor::ShowSlotFields(CAnimation& animation) {
         const CPoseSlot& slot = animation.m_aSlots[size_t(k)];
         SetField(m_pAnimationDialog, ID_FIRST_SLOT_TIME + k, FormatEditorNumber(slot.m_fTime));
         CComboBox* list = List(m_pAnimationDialog, ID_FIRST_SLOT_LIST + k);
-        if (slot.m_pPose) {
-            system->m_nLastSlot = unsigned(k);
-            system->m_fEndTime = slot.m_fTime;
-            if (list) list->SetSelectedByData(slot.m_pPose);
-        } else if (list) {
-            list->SetSelectedByIndex(0);
-        }
+        if (list && !(slot.m_pPose && list->SetSelectedByData(slot.m_pPose))) list->SetSelectedByIndex(0);
         ShowSlotLook(k, slot.m_pPose);
     }
+    system->SetPreviewRange(animation);
 }
 
 void CAnimationEditor::ShowSlotLook(int slot, CPose* pose) {
