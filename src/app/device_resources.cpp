@@ -4,6 +4,7 @@
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_draw.h"
+#include "platform/window.h"
 #include "shared/camera.h"
 #include "widgets/dialog.h"
 #include "widgets/widget_resources.h"
@@ -14,22 +15,25 @@ using platform::Result;
 
 constexpr uint32_t WHITE = 0x00FFFFFF;
 
+// The pictures carry each pixel's coverage in their alpha, for desktops that blend them.
 Result CreateRenderTexture(platform::Device& device, int width, int height, OverlaySurfaces& set) {
     return device.CreateTexture(width, height, 1, platform::Usage::RenderTarget,
-                                platform::Format::X8R8G8B8, set.texture);
+                                platform::Format::A8R8G8B8, set.texture);
 }
 
-Result CreateRenderToSurface(platform::Device& device, OverlaySurfaces& set) {
+Result CreateRenderToSurface(platform::Device& device, OverlaySurfaces& set, int samples) {
     const platform::SurfaceDesc& desc = set.surface->Desc();
     return device.CreateRenderToSurface(desc.width, desc.height, desc.format, true, platform::Format::D16,
-                                        set.renderToSurface);
+                                        set.renderToSurface, samples);
 }
 
 Result CreateSystemSurface(platform::Device& device, OverlaySurfaces& set) {
     const platform::SurfaceDesc& desc = set.surface->Desc();
-    return device.CreateOffscreenPlainSurface(desc.width, desc.height, platform::Format::X8R8G8B8,
+    return device.CreateOffscreenPlainSurface(desc.width, desc.height, platform::Format::A8R8G8B8,
                                               platform::Pool::SystemMemory, set.systemSurface);
 }
+
+int CarSamples() { return platform::HasCompositingManager() ? CAR_SAMPLES_BLENDED : 0; }
 
 void Release(OverlaySurfaces& set) {
     set.surface = nullptr;
@@ -114,8 +118,8 @@ Result CreateOverlaySurfaces(platform::Device& device) {
     if (Failed(result)) return result;
     g_panelSurfaces.surface = g_panelSurfaces.texture->SurfaceLevel0();
     g_carSurfaces.surface = g_carSurfaces.texture->SurfaceLevel0();
-    if (Failed(result = CreateRenderToSurface(device, g_panelSurfaces))) return result;
-    if (Failed(result = CreateRenderToSurface(device, g_carSurfaces))) return result;
+    if (Failed(result = CreateRenderToSurface(device, g_panelSurfaces, 0))) return result;
+    if (Failed(result = CreateRenderToSurface(device, g_carSurfaces, CarSamples()))) return result;
     if (Failed(result = CreateSystemSurface(device, g_panelSurfaces))) return result;
     if (Failed(result = CreateSystemSurface(device, g_carSurfaces))) return result;
     if (Failed(result = ClearToWhite(device, *g_panelSurfaces.renderToSurface, *g_panelSurfaces.systemSurface)))

@@ -20,6 +20,10 @@ struct OverlaySurfaces {
     std::unique_ptr<platform::Surface> systemSurface;
 };
 
+// Samples a pixel of the car's pass where the desktop blends the popups: the car's edges
+// then fade into the desktop. Without blending, edges are cut by the colour key anyway.
+constexpr int CAR_SAMPLES_BLENDED = 4;
+
 inline OverlaySurfaces g_carSurfaces;
 inline OverlaySurfaces g_panelSurfaces;
 // The panel's pictures while an editor dialog, laid out on 512 × 256, is shown: made the

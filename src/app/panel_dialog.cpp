@@ -1,6 +1,7 @@
 #include "app/panel_dialog.h"
 
 #include "app/frame_step.h"
+#include "shared/settings.h"
 #include "shared/shell_state.h"
 #include "widgets/widget_resources.h"
 
@@ -11,6 +12,7 @@ widgets::DialogContext PanelDialogContext() {
     context.nPanelPage = g_nPanelPage;
     context.bFineAdjust = g_bFineAdjust != 0;
     context.fTime = g_fTime;
+    context.fMilesTraveled = g_fMilesTraveled;
     context.nIntroAlpha = g_nIntroAlpha;
     return context;
 }

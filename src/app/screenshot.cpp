@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "platform/files.h"
@@ -77,5 +78,13 @@ std::optional<std::string> WriteScreenshot(const platform::Surface& picture, con
 }
 
 void Screenshot(const platform::Surface& picture) {
-    if (auto failure = WriteScreenshot(picture, SCREENSHOT_FILE)) std::fprintf(stderr, "%s\n", failure->c_str());
+    if (auto failure = WriteScreenshot(picture, SCREENSHOT_FILE)) {
+        std::fprintf(stderr, "%s\n", failure->c_str());
+        return;
+    }
+    // The user pressed a key and should learn where the picture went.
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(SCREENSHOT_FILE, error);
+    std::printf("Saved the car's picture as %s\n", error ? SCREENSHOT_FILE : path.c_str());
+    std::fflush(stdout);
 }

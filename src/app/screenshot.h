@@ -12,5 +12,6 @@ constexpr const char* SCREENSHOT_FILE = "screen.bmp";
 // text that says so; nothing is written then.
 std::optional<std::string> WriteScreenshot(const platform::Surface& picture, const char* fileName);
 
-// Writes the car's picture to SCREENSHOT_FILE; a failure is reported on standard error.
+// Writes the car's picture to SCREENSHOT_FILE and prints the file's path on standard
+// output; a failure is reported on standard error.
 void Screenshot(const platform::Surface& picture);

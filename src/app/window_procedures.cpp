@@ -40,6 +40,21 @@ void Paint(platform::Window& window, const OverlaySurfaces& surfaces, float alph
     platform::PaintWindow(window, picture.Pixels(), picture.Desc().width, picture.Desc().height, picture.Pitch());
 }
 
+bool IsButtonDown(platform::MessageType type) {
+    using platform::MessageType;
+    switch (type) {
+    case MessageType::LeftButtonDown: case MessageType::LeftButtonDoubleClick:
+    case MessageType::RightButtonDown: case MessageType::RightButtonDoubleClick:
+    case MessageType::MiddleButtonDown: case MessageType::MiddleButtonDoubleClick: return true;
+    default: return false;
+    }
+}
+
+// The panel never takes the keys by itself; a click on either popup hands them to it.
+void FocusPanelOnClick(const platform::Message& message) {
+    if (IsButtonDown(message.type) && g_pPanelWindow) platform::SetKeyboardFocus(*g_pPanelWindow);
+}
+
 }  // namespace
 
 void OnKeyDown(unsigned code) {
@@ -88,12 +103,14 @@ void OnCarLeftButtonDown() {
 
 long CarWindowProcedure(platform::Window& window, const platform::Message& message) {
     using platform::MessageType;
+    FocusPanelOnClick(message);
     switch (message.type) {
     case MessageType::Paint: Paint(window, g_carSurfaces, g_fCarWindowAlpha); break;
     case MessageType::LeftButtonDown: OnCarLeftButtonDown(); break;
     case MessageType::RightButtonDown: case MessageType::RightButtonDoubleClick: g_bShowPanel = !g_bShowPanel; break;
     case MessageType::MiddleButtonDown: case MessageType::MiddleButtonDoubleClick: g_bMiddleDrag = 1; break;
-    case MessageType::MiddleButtonUp: g_bMiddleDrag = 0; break;
+    case MessageType::MiddleButtonUp: case MessageType::CaptureLost: g_bMiddleDrag = 0; break;
+    case MessageType::Close: OnKeyDown(key::Escape); break;
     default: break;
     }
     TrackballMessage(window, message);
@@ -102,10 +119,12 @@ long CarWindowProcedure(platform::Window& window, const platform::Message& messa
 
 long PanelWindowProcedure(platform::Window& window, const platform::Message& message) {
     using platform::MessageType;
+    FocusPanelOnClick(message);
     if (widgets::CDialog* dialog = SelectedDialog(); dialog && dialog->MsgProc(message, PanelDialogContext()))
         return 0;
     switch (message.type) {
     case MessageType::Paint: Paint(window, PanelSurfaces(nullptr), g_fPanelWindowAlpha); break;
+    case MessageType::Close: OnKeyDown(key::Escape); break;
     case MessageType::KeyDown: OnKeyDown(message.key); break;
     case MessageType::KeyUp: OnKeyUp(message.key); break;
     case MessageType::RightButtonDown: case MessageType::RightButtonDoubleClick: g_bShowPanel = !g_bShowPanel; break;

@@ -5,6 +5,7 @@
 #include "shared/camera.h"
 #include "shared/car_state.h"
 #include "shared/shell_state.h"
+#include "shared/widget_state.h"
 
 namespace {
 
@@ -116,6 +117,11 @@ void TrackballMessage(platform::Window& window, const platform::Message& message
     case MessageType::LeftButtonUp:
         g_bTrackballDrag = 0;
         platform::ReleaseMouse();
+        g_trackball.dragging = false;
+        break;
+    case MessageType::CaptureLost:
+        // Ends the drag as a release would: the last step turns on as inertia.
+        g_bTrackballDrag = 0;
         g_trackball.dragging = false;
         break;
     case MessageType::MiddleButtonDown:

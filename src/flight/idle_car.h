@@ -5,7 +5,6 @@
 #include "platform/maths.h"
 #include "platform/window.h"
 #include "shared/frame_input.h"
-#include "widgets/widget_state.h"  // g_bSliderDrag: a panel slider is being dragged
 
 inline int g_bFadeIn = 1;
 inline int g_bAutoSpin = 1;  // the turntable runs

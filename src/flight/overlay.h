@@ -5,7 +5,6 @@
 #include "platform/maths.h"
 #include "platform/window.h"
 #include "shared/frame_input.h"
-#include "widgets/widget_state.h"  // g_bPanelDrag: the panel follows the cursor
 
 constexpr int CAR_SCALE_LARGER = 774;
 constexpr int CAR_SCALE_SMALLER = 775;

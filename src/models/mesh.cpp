@@ -1,6 +1,7 @@
 #include "models/mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <unordered_map>
 
@@ -10,8 +11,6 @@ namespace {
 using platform::Cross;
 using platform::Dot;
 using platform::Vector3;
-
-constexpr std::uint32_t NONE = 0xFFFFFFFFu;
 
 bool SameVector(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
@@ -65,12 +64,15 @@ std::vector<std::uint32_t> SourcePointReps(const SourceMesh& s) {
 }
 
 // Gives each corner a vertex whose normal is the corner's normal, splitting off a
-// copy of the position's vertex when its normal is already a different one.
+// copy of the position's vertex when its normal is already a different one. The
+// copies are found by hashing (position, normal): the texture coordinates belong
+// to the position, so the pair names the vertex. Normals compare as values, so
+// signed zeros match and a NaN matches nothing: a corner with a NaN normal always
+// gets a copy of its own.
 class VertexSplitter {
 public:
     VertexSplitter(BuiltMesh& out, const SourceMesh& s)
-        : m_out(out), m_normals(s.normals), m_nextSplit(out.mesh.vertices.size(), NONE),
-          m_bAssigned(out.mesh.vertices.size(), false) {}
+        : m_out(out), m_normals(s.normals), m_bAssigned(out.mesh.vertices.size(), false) {}
 
     std::uint32_t Corner(std::uint32_t position, std::uint32_t normalIndex) {
         const Vector3& normal = m_normals[normalIndex];
@@ -80,27 +82,57 @@ public:
             vertices[position].normal = normal;
             return position;
         }
-        std::uint32_t v = position;
-        for (;;) {
-            if (SameVector(vertices[v].normal, normal)) return v;
-            if (m_nextSplit[v] == NONE) break;
-            v = m_nextSplit[v];
+        if (SameVector(vertices[position].normal, normal)) return position;
+        bool bComparable = !std::isnan(normal.x) && !std::isnan(normal.y) && !std::isnan(normal.z);
+        std::size_t slot = 0;
+        if (bComparable) {
+            for (slot = Hash(position, normal) & Mask(); m_slots[slot] != EMPTY; slot = (slot + 1) & Mask()) {
+                std::uint32_t v = m_slots[slot];
+                if (m_out.vertexOrigin[v] == position && SameVector(vertices[v].normal, normal)) return v;
+            }
         }
         std::uint32_t split = std::uint32_t(vertices.size());
         MeshVertex copy = vertices[position];
         copy.normal = normal;
         vertices.push_back(copy);
         m_out.vertexOrigin.push_back(position);
-        m_nextSplit.push_back(NONE);
-        m_nextSplit[v] = split;
+        if (bComparable) {
+            m_slots[slot] = split;
+            if (2 * ++m_nCopies > m_slots.size()) Grow();
+        }
         return split;
     }
 
 private:
+    static constexpr std::uint32_t EMPTY = 0xFFFFFFFFu;
+
+    std::size_t Mask() const { return m_slots.size() - 1; }
+
+    // Adding zero turns -0 into +0, so that equal normals hash alike.
+    static std::size_t Hash(std::uint32_t position, const Vector3& n) {
+        std::uint64_t h = position;
+        for (float f : {n.x + 0.0f, n.y + 0.0f, n.z + 0.0f})
+            h = (h ^ std::bit_cast<std::uint32_t>(f)) * 0x100000001B3ull;
+        return std::size_t(h ^ (h >> 29));
+    }
+
+    // Open addressing at most half full: a probe meets few other copies.
+    void Grow() {
+        std::vector<std::uint32_t> old = std::move(m_slots);
+        m_slots.assign(old.size() * 2, EMPTY);
+        for (std::uint32_t v : old) {
+            if (v == EMPTY) continue;
+            std::size_t slot = Hash(m_out.vertexOrigin[v], m_out.mesh.vertices[v].normal) & Mask();
+            while (m_slots[slot] != EMPTY) slot = (slot + 1) & Mask();
+            m_slots[slot] = v;
+        }
+    }
+
     BuiltMesh& m_out;
     const std::vector<Vector3>& m_normals;
-    std::vector<std::uint32_t> m_nextSplit;  // chain of the copies of one position
     std::vector<bool> m_bAssigned;
+    std::vector<std::uint32_t> m_slots = std::vector<std::uint32_t>(64, EMPTY);  // split-off copies
+    std::size_t m_nCopies = 0;
 };
 
 void GroupFacesByMaterial(Mesh& mesh, std::uint32_t subsets) {

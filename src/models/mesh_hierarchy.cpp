@@ -18,11 +18,14 @@ using platform::Result;
 
 // Reads the flat numbers of one data object in template order; any read past
 // the end, or a count that the remaining numbers cannot hold, fails the object.
+// An object uses up exactly the numbers its template lays out (AtEnd): one more or
+// one fewer would shift every number after it.
 class NumberReader {
 public:
     explicit NumberReader(const std::vector<double>& numbers) : m_numbers(numbers) {}
 
     std::size_t Remaining() const { return m_numbers.size() - m_pos; }
+    bool AtEnd() const { return m_pos == m_numbers.size(); }
 
     bool Float(float& out) {
         if (m_pos >= m_numbers.size()) return false;
@@ -37,7 +40,7 @@ public:
     bool UInt(std::uint32_t& out) {
         if (m_pos >= m_numbers.size()) return false;
         double d = m_numbers[m_pos++];
-        if (!(d >= 0 && d <= 4294967295.0) || d != std::floor(d)) return false;
+        if (!(d >= 0 && d <= 4294967295.0) || d != double(std::uint32_t(d))) return false;
         out = std::uint32_t(d);
         return true;
     }
@@ -125,7 +128,7 @@ public:
         for (const XDataObject& object : m_doc.objects) {
             if (object.type == "AnimTicksPerSecond") {
                 NumberReader reader(object.numbers);
-                if (!reader.UInt(controller->ticksPerSecond)) return std::nullopt;
+                if (!reader.UInt(controller->ticksPerSecond) || !reader.AtEnd()) return std::nullopt;
             } else if (object.type == "AnimationSet") {
                 std::optional<AnimationSetRecord> set = AnimationSet(object);
                 if (!set) return std::nullopt;
@@ -164,7 +167,7 @@ private:
     // The new frame is linked to *out before its content is read, so that a
     // failure part-way leaves everything reachable for the caller to free.
     Result BuildFrame(const XDataObject& object, int depth, ModelFrame** out) {
-        if (depth > MAX_OBJECT_DEPTH) return Result::Fail;
+        if (depth > MAX_OBJECT_DEPTH || !object.numbers.empty()) return Result::Fail;
         Result r = Create(object.name, out);
         if (Failed(r)) return r;
         ModelFrame* frame = *out;
@@ -175,7 +178,7 @@ private:
             if (!target) return Result::Fail;
             if (target->type == "FrameTransformMatrix" && !child.bReference) {
                 NumberReader reader(target->numbers);
-                if (!reader.Matrix(frame->TransformationMatrix)) return Result::Fail;
+                if (!reader.Matrix(frame->TransformationMatrix) || !reader.AtEnd()) return Result::Fail;
             } else if (target->type == "Frame" && !child.bReference) {
                 r = BuildFrame(*target, depth + 1, childTail);
                 if (*childTail) childTail = &(*childTail)->pFrameSibling;
@@ -214,7 +217,7 @@ private:
         s.positions.resize(count);
         for (platform::Vector3& p : s.positions)
             if (!reader.Vector3(p)) return false;
-        if (!reader.Polygons(s.faces)) return false;
+        if (!reader.Polygons(s.faces) || !reader.AtEnd()) return false;
         for (const XDataObject& child : object.children) {
             const XDataObject* target = Resolve(child);
             if (!target) return false;
@@ -237,7 +240,7 @@ private:
         s.normals.resize(count);
         for (platform::Vector3& n : s.normals)
             if (!reader.Vector3(n)) return false;
-        return reader.Polygons(s.normalFaces);
+        return reader.Polygons(s.normalFaces) && reader.AtEnd();
     }
 
     static bool ReadTexcoords(const XDataObject& object, SourceMesh& s) {
@@ -247,7 +250,7 @@ private:
         s.texcoords.resize(count);
         for (platform::Vector2& t : s.texcoords)
             if (!reader.Float(t.x) || !reader.Float(t.y)) return false;
-        return true;
+        return reader.AtEnd();
     }
 
     static bool ReadDuplicationIndices(const XDataObject& object, SourceMesh& s) {
@@ -257,7 +260,7 @@ private:
         s.duplicationIndices.resize(count);
         for (std::uint32_t& index : s.duplicationIndices)
             if (!reader.UInt(index)) return false;
-        return true;
+        return reader.AtEnd();
     }
 
     bool ReadMaterialList(const XDataObject& object, MeshRecord& record) const {
@@ -272,6 +275,7 @@ private:
             if (!reader.UInt(material)) return false;
             if (i < s.faceMaterials.size()) s.faceMaterials[i] = material;
         }
+        if (!reader.AtEnd()) return false;
         for (std::size_t i = indexCount; indexCount > 0 && i < s.faceMaterials.size(); ++i)
             s.faceMaterials[i] = s.faceMaterials[indexCount - 1];
         for (const XDataObject& child : object.children) {
@@ -291,14 +295,14 @@ private:
         if (!reader.Float(c.Diffuse.r) || !reader.Float(c.Diffuse.g) || !reader.Float(c.Diffuse.b) ||
             !reader.Float(c.Diffuse.a) || !reader.Float(c.Power) || !reader.Float(c.Specular.r) ||
             !reader.Float(c.Specular.g) || !reader.Float(c.Specular.b) || !reader.Float(c.Emissive.r) ||
-            !reader.Float(c.Emissive.g) || !reader.Float(c.Emissive.b))
+            !reader.Float(c.Emissive.g) || !reader.Float(c.Emissive.b) || !reader.AtEnd())
             return false;
         EffectInstance effect;
         for (const XDataObject& child : object.children) {
             const XDataObject* target = Resolve(child);
             if (!target) return false;
             if (target->type == "TextureFilename" || target->type == "TextureFileName") {
-                if (target->strings.empty()) return false;
+                if (target->strings.empty() || !target->numbers.empty()) return false;
                 material.textureFilename = target->strings[0];
             } else if (target->type == "EffectInstance") {
                 if (!ReadEffectInstance(*target, effect)) return false;
@@ -310,7 +314,7 @@ private:
     }
 
     static bool ReadEffectInstance(const XDataObject& object, EffectInstance& effect) {
-        if (object.strings.empty()) return false;
+        if (object.strings.empty() || !object.numbers.empty()) return false;
         effect.effectFilename = object.strings[0];
         for (const XDataObject& child : object.children) {
             if (child.bReference) continue;
@@ -318,7 +322,7 @@ private:
             NumberReader reader(child.numbers);
             if (child.type == "EffectParamDWord") {
                 std::uint32_t dword = 0;
-                if (child.strings.empty() || !reader.UInt(dword)) return false;
+                if (child.strings.empty() || !reader.UInt(dword) || !reader.AtEnd()) return false;
                 value.type = EffectDefaultType::DWord;
                 value.value.resize(4);
                 std::memcpy(value.value.data(), &dword, 4);
@@ -332,8 +336,9 @@ private:
                     reader.Float(f);
                     std::memcpy(value.value.data() + 4 * i, &f, 4);
                 }
+                if (!reader.AtEnd()) return false;
             } else if (child.type == "EffectParamString") {
-                if (child.strings.size() < 2) return false;
+                if (child.strings.size() < 2 || !child.numbers.empty()) return false;
                 value.type = EffectDefaultType::String;
                 value.value.assign(child.strings[1].begin(), child.strings[1].end());
                 value.value.push_back(0);
@@ -351,7 +356,7 @@ private:
         std::uint32_t bones = 0;
         skin.bPresent = true;
         return reader.UInt(skin.info.maxVertexInfluences) && reader.UInt(skin.info.maxFaceInfluences) &&
-               reader.UInt(bones);
+               reader.UInt(bones) && reader.AtEnd();
     }
 
     // A weight on a vertex the mesh does not have makes the mesh unusable.
@@ -367,17 +372,43 @@ private:
             if (!reader.UInt(v) || v >= s.positions.size()) return false;
         for (float& w : bone.weights)
             if (!reader.Float(w)) return false;
-        if (!reader.Matrix(bone.offset)) return false;
+        if (!reader.Matrix(bone.offset) || !reader.AtEnd()) return false;
         skin.bPresent = true;
         skin.info.bones.push_back(std::move(bone));
         return true;
+    }
+
+    // A vertex that one bone names twice keeps one entry with the sum of its weights:
+    // blending is linear in the weights, so the skinned mesh is the same, and the
+    // copies split off the vertex join once rather than once per mention, which a
+    // small hostile file could multiply into gigabytes.
+    static void MergeRepeatedVertices(SkinBone& bone, std::uint32_t boneIndex, std::vector<std::uint32_t>& lastBone,
+                                      std::vector<std::uint32_t>& entry) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < bone.vertices.size(); ++i) {
+            std::uint32_t v = bone.vertices[i];
+            if (lastBone[v] == boneIndex) {
+                bone.weights[entry[v]] += bone.weights[i];
+                continue;
+            }
+            lastBone[v] = boneIndex;
+            entry[v] = std::uint32_t(kept);
+            bone.vertices[kept] = v;
+            bone.weights[kept] = bone.weights[i];
+            ++kept;
+        }
+        bone.vertices.resize(kept);
+        bone.weights.resize(kept);
     }
 
     static std::shared_ptr<const SkinInfo> RemapSkin(SkinInfo info, const BuiltMesh& built, std::size_t positions) {
         std::vector<std::vector<std::uint32_t>> copies(positions);
         for (std::size_t v = positions; v < built.vertexOrigin.size(); ++v)
             copies[built.vertexOrigin[v]].push_back(std::uint32_t(v));
-        for (SkinBone& bone : info.bones) {
+        std::vector<std::uint32_t> lastBone(positions, 0xFFFFFFFFu), entry(positions);
+        for (std::uint32_t b = 0; b < info.bones.size(); ++b) {
+            SkinBone& bone = info.bones[b];
+            MergeRepeatedVertices(bone, b, lastBone, entry);
             std::size_t original = bone.vertices.size();
             for (std::size_t i = 0; i < original; ++i) {
                 for (std::uint32_t copy : copies[bone.vertices[i]]) {
@@ -390,10 +421,12 @@ private:
     }
 
     std::optional<AnimationSetRecord> AnimationSet(const XDataObject& object) const {
+        if (!object.numbers.empty()) return std::nullopt;
         AnimationSetRecord set;
         set.name = object.name;
         for (const XDataObject& child : object.children) {
             if (child.bReference || child.type != "Animation") continue;
+            if (!child.numbers.empty()) return std::nullopt;
             AnimationRecord animation;
             animation.name = child.name;
             for (const XDataObject& part : child.children) {
@@ -410,18 +443,35 @@ private:
         return set;
     }
 
+    // Values of one key: a quaternion, a scale or position vector, or a matrix,
+    // which writers number 3 or 4; 0 for a type no writer uses.
+    static std::uint32_t ValuesPerKey(std::uint32_t keyType) {
+        switch (keyType) {
+        case 0: return 4;
+        case 1:
+        case 2: return 3;
+        case 3:
+        case 4: return 16;
+        default: return 0;
+        }
+    }
+
     static std::optional<AnimationKeyRecord> AnimationKey(const XDataObject& object) {
         NumberReader reader(object.numbers);
         AnimationKeyRecord record;
         std::uint32_t count = 0;
-        if (!reader.UInt(record.keyType) || !reader.Count(count, 2)) return std::nullopt;
-        record.keys.resize(count);
-        for (TimedKey& key : record.keys) {
-            std::uint32_t values = 0;
-            if (!reader.UInt(key.time) || !reader.Count(values, 1)) return std::nullopt;
-            key.values.resize(values);
-            for (float& value : key.values) reader.Float(value);
+        if (!reader.UInt(record.keyType)) return std::nullopt;
+        std::uint32_t perKey = ValuesPerKey(record.keyType);
+        if (perKey == 0 || !reader.Count(count, 2 + perKey)) return std::nullopt;
+        record.keys.reserve(count);
+        for (std::uint32_t k = 0; k < count; ++k) {
+            std::uint32_t time = 0, values = 0;
+            if (!reader.UInt(time) || !reader.UInt(values) || values != perKey) return std::nullopt;
+            float read[16];
+            for (std::uint32_t i = 0; i < perKey; ++i) reader.Float(read[i]);
+            record.keys.push_back({time, std::vector<float>(read, read + perKey)});
         }
+        if (!reader.AtEnd()) return std::nullopt;
         return record;
     }
 

@@ -63,7 +63,7 @@ struct TimedKey {
 };
 
 struct AnimationKeyRecord {
-    std::uint32_t keyType = 0;  // 0 rotation, 1 scale, 2 position, 4 matrix
+    std::uint32_t keyType = 0;  // 0 rotation, 1 scale, 2 position, 3 or 4 matrix
     std::vector<TimedKey> keys;
 };
 

@@ -1,5 +1,6 @@
 #include "models/model.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -174,6 +175,10 @@ void CModel::ApplyRootStep() {
         m_mBaseRoot = platform::MatrixScaling(LOGO_SCALE, LOGO_SCALE, LOGO_SCALE);
         m_pRoot->TransformationMatrix = m_mBaseRoot * m_pRoot->TransformationMatrix;
     }
+}
+
+bool CModel::IsDeferred(const ModelFrame& frame) const {
+    return std::find(m_apDeferred.begin(), m_apDeferred.end(), &frame) != m_apDeferred.end();
 }
 
 void UpdateCombinedMatrices(ModelFrame* pFrame, const platform::Matrix* pParent) {

@@ -53,6 +53,8 @@ public:
     // Frees the hierarchy, forgetting g_pPathMatrix when it points into it; safe on a model
     // whose load failed, and more than once.
     void Destroy();
+    // Whether the frame is one of the first children drawn last (the windows, the decals).
+    bool IsDeferred(const ModelFrame& frame) const;
 
     int m_nIndex;
     ModelFrame* m_pRoot = nullptr;

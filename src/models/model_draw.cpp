@@ -185,12 +185,6 @@ void DrawDeferred(const ModelFrame& frame, platform::Device& device, const DrawV
     }
 }
 
-bool IsDeferred(const CModel& model, const ModelFrame& frame) {
-    for (const ModelFrame* deferred : model.m_apDeferred)
-        if (deferred == &frame) return true;
-    return false;
-}
-
 // The effects light the car with the device's directional lights, as the fixed path does.
 void ShareDeviceLights(const platform::Device& device) {
     if (!g_pDefaultEffect) return;
@@ -290,7 +284,7 @@ void DrawModel(const CModel& model, platform::Device& device, const DrawView& vi
     if (!model.m_pRoot) return;
     ShareDeviceLights(device);
     WalkFrames(model.m_pRoot, [&](ModelFrame& frame) {
-        if (&frame == model.m_pTailLights || IsDeferred(model, frame)) return;
+        if (&frame == model.m_pTailLights || model.IsDeferred(frame)) return;
         for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer)
             DrawContainer(frame, *c, device, view);
     });

@@ -1,5 +1,7 @@
 #include "models/model_pose.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,75 @@ const Mesh* FrameMesh(const ModelFrame& frame) {
     return nullptr;
 }
 
+// The ray in the frame's own space, its direction normalised there, and where it first
+// meets the mesh.
+struct FrameHit {
+    Vector3 origin, direction;
+    float distance;  // in the frame's units
+};
+
+std::optional<FrameHit> HitInFrame(const ModelFrame& frame, const Mesh& mesh, Vector3 origin, Vector3 direction) {
+    const std::optional<Matrix> inverse = platform::MatrixInverse(frame.CombinedMatrix);
+    if (!inverse) return std::nullopt;
+    const Vector3 localOrigin = platform::TransformCoord(origin, *inverse);
+    const Vector3 localDirection = platform::Normalize(platform::TransformNormal(direction, *inverse));
+    const std::optional<MeshHit> hit = IntersectMesh(mesh, localOrigin, localDirection);
+    if (!hit) return std::nullopt;
+    return FrameHit{localOrigin, localDirection, hit->distance};
+}
+
+// Distance from the origin, in world units, to the nearest face of the mesh on the ray.
+std::optional<float> WorldHitDistance(const ModelFrame& frame, const Mesh& mesh, Vector3 origin, Vector3 direction) {
+    const std::optional<FrameHit> hit = HitInFrame(frame, mesh, origin, direction);
+    if (!hit) return std::nullopt;
+    const Vector3 point = platform::TransformCoord(hit->origin + hit->direction * hit->distance, frame.CombinedMatrix);
+    return platform::Length(point - origin);
+}
+
+// Visits every frame with the candidate it belongs to: the nearest candidate among the
+// frame and its ancestors, or NO_FRAME_HIT.
+template <class Visit>
+void VisitOwned(const CModel& model, const ModelFrame* frame, int owner, Visit&& visit) {
+    for (; frame; frame = frame->pFrameSibling) {
+        int own = owner;
+        for (int candidate : PICK_CANDIDATES)
+            if (NamedFrame(model, candidate) == frame) own = candidate;
+        visit(*frame, own);
+        VisitOwned(model, frame->pFrameFirstChild, own, visit);
+    }
+}
+
+// What the ray meets on the model besides the candidates' own meshes: the nearest
+// candidate whose glass it goes through (a door's window is part of the door), and the
+// nearest drawn surface that belongs to no candidate (the hull, the cabin), which hides
+// whatever lies behind it. Other parts below a candidate, and glass that belongs to no
+// candidate, let the ray through, as they always have.
+struct OtherHits {
+    int glassCandidate = NO_FRAME_HIT;
+    float glassDistance = 1e30f;
+    float occluderDistance = 1e30f;
+};
+
+OtherHits HitOthers(const CModel& model, Vector3 origin, Vector3 direction) {
+    OtherHits hits;
+    VisitOwned(model, model.m_pRoot, NO_FRAME_HIT, [&](const ModelFrame& frame, int owner) {
+        if (&frame == model.m_pTailLights) return;  // its own mesh is never drawn
+        const bool deferred = model.IsDeferred(frame);
+        if (deferred == (owner == NO_FRAME_HIT)) return;
+        for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer) {
+            const std::optional<float> distance = WorldHitDistance(frame, c->MeshData, origin, direction);
+            if (!distance) continue;
+            if (!deferred) {
+                hits.occluderDistance = std::min(hits.occluderDistance, *distance);
+            } else if (*distance < hits.glassDistance) {
+                hits.glassDistance = *distance;
+                hits.glassCandidate = owner;
+            }
+        }
+    });
+    return hits;
+}
+
 }  // namespace
 
 ModelFrame* NamedFrame(const CModel& model, int number) {
@@ -47,11 +118,7 @@ bool IntersectFrame(const CModel& model, Vector3 origin, Vector3 direction, int 
     const ModelFrame* placed = frame->pMeshContainer ? frame : frame->pFrameFirstChild;
     const Mesh* mesh = FrameMesh(*frame);
     if (!placed || !mesh) return false;
-    const std::optional<Matrix> inverse = platform::MatrixInverse(placed->CombinedMatrix);
-    if (!inverse) return false;
-    const Vector3 localOrigin = platform::TransformCoord(origin, *inverse);
-    const Vector3 localDirection = platform::Normalize(platform::TransformNormal(direction, *inverse));
-    const std::optional<MeshHit> hit = IntersectMesh(*mesh, localOrigin, localDirection);
+    const std::optional<FrameHit> hit = HitInFrame(*placed, *mesh, origin, direction);
     if (!hit) return false;
     *pDistance = hit->distance;
     return true;
@@ -85,6 +152,22 @@ int PickAt(CModel& model, platform::Point cursor, Vector3* pDirection, float* pD
             best = distance;
         }
     }
+    // The candidates' distances are in their own frames' units; what else the ray meets
+    // is weighed against the winner in world units.
+    float nearest = 1e30f;
+    if (result != NO_FRAME_HIT) {
+        const ModelFrame& frame = *NamedFrame(model, result);
+        const ModelFrame& placed = frame.pMeshContainer ? frame : *frame.pFrameFirstChild;
+        nearest = WorldHitDistance(placed, *FrameMesh(frame), g_vEye, *pDirection).value_or(nearest);
+    }
+    const OtherHits others = HitOthers(model, g_vEye, *pDirection);
+    if (others.glassDistance < nearest) {
+        result = others.glassCandidate;
+        nearest = others.glassDistance;
+    }
+    // A part seen through nothing but its own surfaces: the hull in front hides it.
+    constexpr float TOUCHING = 0.01f;
+    if (others.occluderDistance < nearest - TOUCHING) return NO_FRAME_HIT;
     return result;
 }
 

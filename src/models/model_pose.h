@@ -39,7 +39,10 @@ bool IntersectFrame(const CModel& model, platform::Vector3 origin, platform::Vec
 // full-screen view (half the screen width scales both axes).
 platform::Vector3 CursorRayDirection(platform::Point cursor);
 
-// The nearest candidate hit by the ray through the cursor, or NO_FRAME_HIT.
+// The nearest candidate hit by the ray through the cursor, or NO_FRAME_HIT. A window
+// carried by a candidate counts as that candidate; a drawn surface that belongs to no
+// candidate (the hull) in front of the nearest hit hides it, so parts answer only where
+// they can be seen.
 int PickAt(CModel& model, platform::Point cursor, platform::Vector3* pDirection, float* pDistance);
 
 }  // namespace models

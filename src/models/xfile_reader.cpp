@@ -2,9 +2,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace models {
 namespace {
@@ -92,12 +94,14 @@ public:
     explicit TextLexer(std::string_view text) : m_text(text) {}
 
     Token Next(std::vector<double>& numbers) {
+        bool bAfterNumber = std::exchange(m_bAfterNumber, false);
         for (;;) {
             SkipSpaceAndComments();
             if (m_pos >= m_text.size()) return {Tok::End, {}};
             char c = m_text[m_pos];
             if (c == ',' || c == ';') {
                 ++m_pos;
+                bAfterNumber = false;
                 continue;
             }
             if (c == '<') {  // a GUID never matters to the loader
@@ -110,7 +114,7 @@ public:
             if (c == '}') return ++m_pos, Token{Tok::CloseBrace, {}};
             if (c == '"') return QuotedString();
             if (IsDelimiter(c)) return ++m_pos, Token{Tok::Other, {}};
-            return Word(numbers);
+            return Word(numbers, bAfterNumber);
         }
     }
 
@@ -137,7 +141,10 @@ private:
         return t;
     }
 
-    Token Word(std::vector<double>& numbers) {
+    // Every number ends with a separator: one that follows another after nothing
+    // but white space is a number split in two ("8 44" for "844"), which would
+    // shift every number after it.
+    Token Word(std::vector<double>& numbers, bool bAfterNumber) {
         std::size_t start = m_pos;
         while (m_pos < m_text.size() && !IsDelimiter(m_text[m_pos])) ++m_pos;
         std::string_view word = m_text.substr(start, m_pos - start);
@@ -147,7 +154,9 @@ private:
             double value = 0;
             auto [end, ec] = std::from_chars(first, word.data() + word.size(), value);
             if (ec == std::errc() && end == word.data() + word.size()) {
+                if (bAfterNumber) return {Tok::Error, {}};
                 numbers.push_back(value);
+                m_bAfterNumber = true;
                 return {Tok::Numbers, {}};
             }
         }
@@ -157,6 +166,7 @@ private:
 
     std::string_view m_text;
     std::size_t m_pos = 0;
+    bool m_bAfterNumber = false;  // the last token was a number, and no separator has followed yet
 };
 
 enum BinaryToken : std::uint16_t {
@@ -238,23 +248,28 @@ private:
         std::uint32_t count = ReadU32(m_data.data() + m_pos);
         m_pos += 4;
         std::size_t itemSize = floatSize == 0 ? 4 : floatSize;
-        if (count > Remaining() / itemSize) return false;
+        if (std::uint64_t(count) * itemSize > Remaining()) return false;
         const std::uint8_t* p = m_data.data() + m_pos;
-        numbers.reserve(numbers.size() + count);
-        for (std::uint32_t i = 0; i < count; ++i, p += itemSize) {
-            if (floatSize == 0) {
-                numbers.push_back(ReadU32(p));
-            } else if (floatSize == 4) {
+        m_pos += std::size_t(count) * itemSize;
+        // The capacity at least doubles: growing it by each list's count alone would
+        // copy an object's numbers once per list.
+        if (numbers.capacity() - numbers.size() < count)
+            numbers.reserve(std::max(numbers.size() + count, 2 * numbers.capacity()));
+        if (floatSize == 0) {
+            for (std::uint32_t i = 0; i < count; ++i, p += 4) numbers.push_back(ReadU32(p));
+        } else if (floatSize == 4) {
+            for (std::uint32_t i = 0; i < count; ++i, p += 4) {
                 float f;
                 std::memcpy(&f, p, 4);
                 numbers.push_back(f);
-            } else {
+            }
+        } else {
+            for (std::uint32_t i = 0; i < count; ++i, p += 8) {
                 double d;
                 std::memcpy(&d, p, 8);
                 numbers.push_back(d);
             }
         }
-        m_pos += std::size_t(count) * itemSize;
         return true;
     }
 
@@ -307,10 +322,14 @@ private:
             t = m_lexer.Next(m_scratch);
         }
         if (t.kind != Tok::OpenBrace) return false;
+        std::size_t first = m_numbers.size();
         for (;;) {
-            t = m_lexer.Next(object.numbers);
+            t = m_lexer.Next(m_numbers);
             switch (t.kind) {
-            case Tok::CloseBrace: return true;
+            case Tok::CloseBrace:
+                object.numbers.assign(m_numbers.begin() + std::ptrdiff_t(first), m_numbers.end());
+                m_numbers.resize(first);
+                return true;
             case Tok::Numbers: break;
             case Tok::String: object.strings.emplace_back(t.text); break;
             case Tok::Name: {
@@ -338,6 +357,10 @@ private:
     Lexer m_lexer;
     std::size_t m_objectCount = 0;
     std::vector<double> m_scratch;  // numbers where none belong fail the parse anyway
+    // The numbers of the objects being read, innermost last: an object's numbers
+    // gather here and move into it, at their final size, when it closes, so one
+    // buffer serves every object where each would grow its own list step by step.
+    std::vector<double> m_numbers;
 };
 
 }  // namespace

@@ -2,7 +2,8 @@
 // objects, system-memory surfaces, clears and read-back, and the fixed pipeline's state
 // (transforms, render states, texture stage and sampler states, lights) that drawing reads.
 //
-// Pictures are 32-bit x8r8g8b8 pixels with the top row first, as the popups show them.
+// Pictures are 32-bit a8r8g8b8 pixels with the top row first, as the popups show them;
+// a render target's alpha is how much of each pixel the drawing covered.
 #pragma once
 
 #include <array>
@@ -73,7 +74,9 @@ private:
 
 enum ClearFlags : unsigned { CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL = 4 };
 
-// Opens scenes on a surface of its size, with a depth buffer of its own.
+// Opens scenes on a surface of its size, with a depth buffer of its own. A multisampled
+// one draws into buffers of several samples a pixel and resolves them into the surface when
+// the scene ends, so that edges get colours and alphas of their coverage.
 class RenderToSurface {
 public:
     ~RenderToSurface();
@@ -88,7 +91,9 @@ private:
     class Device* m_device = nullptr;
     SurfaceDesc m_desc;
     bool m_depth = false;
+    int m_samples = 0;
     unsigned m_framebuffer = 0, m_depthBuffer = 0;
+    unsigned m_sampleFramebuffer = 0, m_sampleColor = 0;  // multisampled: where scenes draw
     Surface* m_target = nullptr;
 };
 
@@ -163,8 +168,10 @@ public:
                          std::unique_ptr<Texture>& texture);
     Result CreateOffscreenPlainSurface(int width, int height, Format format, Pool pool,
                                        std::unique_ptr<Surface>& surface);
+    // samples: 0 for one sample a pixel, else the number wanted (the device may give fewer).
     Result CreateRenderToSurface(int width, int height, Format format, bool depthStencil,
-                                 Format depthFormat, std::unique_ptr<RenderToSurface>& object);
+                                 Format depthFormat, std::unique_ptr<RenderToSurface>& object,
+                                 int samples = 0);
 
     // Clears the surface a scene is open on.
     Result Clear(unsigned flags, uint32_t color, float z, uint32_t stencil);

@@ -40,6 +40,8 @@ Texture::~Texture() {
 RenderToSurface::~RenderToSurface() {
     if (!HasContext()) return;
     if (m_framebuffer) glDeleteFramebuffers(1, &m_framebuffer);
+    if (m_sampleFramebuffer) glDeleteFramebuffers(1, &m_sampleFramebuffer);
+    if (m_sampleColor) glDeleteRenderbuffers(1, &m_sampleColor);
     if (m_depthBuffer) glDeleteRenderbuffers(1, &m_depthBuffer);
 }
 
@@ -56,6 +58,7 @@ Result RenderToSurface::BeginScene(Surface& target) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             return Result::Fail;
         }
+        if (m_sampleFramebuffer) glBindFramebuffer(GL_FRAMEBUFFER, m_sampleFramebuffer);
         glViewport(0, 0, desc.width, desc.height);
     }
     m_target = &target;
@@ -65,7 +68,15 @@ Result RenderToSurface::BeginScene(Surface& target) {
 
 Result RenderToSurface::EndScene() {
     if (!m_target) return Result::InvalidCall;
-    if (m_target->Desc().pool == Pool::Default) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (m_target->Desc().pool == Pool::Default) {
+        if (m_sampleFramebuffer) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sampleFramebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
+            glBlitFramebuffer(0, 0, m_desc.width, m_desc.height, 0, 0, m_desc.width, m_desc.height,
+                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     m_target = nullptr;
     m_device->m_sceneTarget = nullptr;
     return Result::Ok;
@@ -117,24 +128,42 @@ Result Device::CreateOffscreenPlainSurface(int width, int height, Format format,
 }
 
 Result Device::CreateRenderToSurface(int width, int height, Format format, bool depthStencil,
-                                     Format depthFormat, std::unique_ptr<RenderToSurface>& object) {
-    if (!ValidSize(width, height) || (depthStencil && depthFormat != Format::D16))
+                                     Format depthFormat, std::unique_ptr<RenderToSurface>& object,
+                                     int samples) {
+    if (!ValidSize(width, height) || (depthStencil && depthFormat != Format::D16) || samples < 0)
         return Result::InvalidCall;
     std::unique_ptr<RenderToSurface> made(new RenderToSurface());
     made->m_device = this;
     made->m_desc = {width, height, format, Pool::Default};
     made->m_depth = depthStencil;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    made->m_samples = std::min(samples, int(maxSamples));
+    if (made->m_samples < 2) made->m_samples = 0;
     glGenFramebuffers(1, &made->m_framebuffer);
+    // Scenes draw into the multisampled framebuffer when there is one, else straight into
+    // the surface's; the depth buffer belongs to the one drawn into.
+    GLuint drawn = made->m_framebuffer;
+    if (made->m_samples > 1) {
+        glGenFramebuffers(1, &made->m_sampleFramebuffer);
+        glGenRenderbuffers(1, &made->m_sampleColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, made->m_sampleColor);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, made->m_samples, GL_RGBA8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, made->m_sampleFramebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, made->m_sampleColor);
+        drawn = made->m_sampleFramebuffer;
+    }
     if (depthStencil) {
         glGenRenderbuffers(1, &made->m_depthBuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, made->m_depthBuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, made->m_framebuffer);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, made->m_samples, GL_DEPTH_COMPONENT16, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, drawn);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, made->m_depthBuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    if (glGetError() != GL_NO_ERROR) return Result::OutOfMemory;
+    const bool complete = made->m_samples == 0 || glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (glGetError() != GL_NO_ERROR || !complete) return Result::OutOfMemory;
     object = std::move(made);
     return Result::Ok;
 }

@@ -166,8 +166,11 @@ void ApplyRasterStates(const Device& device, const std::map<RenderState, uint32_
     glDepthMask(state(RenderState::DepthWrite) ? GL_TRUE : GL_FALSE);
     if (state(RenderState::AlphaBlend)) {
         glEnable(GL_BLEND);
-        glBlendFunc(BlendFactor(state(RenderState::SourceBlend), GL_ONE),
-                    BlendFactor(state(RenderState::DestinationBlend), GL_ZERO));
+        // The alpha channel keeps coverage for desktops that blend the picture: what is
+        // drawn over something covers it at least as much as before.
+        glBlendFuncSeparate(BlendFactor(state(RenderState::SourceBlend), GL_ONE),
+                            BlendFactor(state(RenderState::DestinationBlend), GL_ZERO), GL_ONE,
+                            GL_ONE_MINUS_SRC_ALPHA);
     } else {
         glDisable(GL_BLEND);
     }

@@ -34,6 +34,9 @@ bool StartVideo() {
     // A desktop toy must not keep the screen saver away.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL would grab the pointer for the window that has the keyboard, which is never the
+    // car's popup, and let go of our own grab at every release: the popups grab it themselves.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // Our own handlers also close a message box on screen and cover SIGHUP.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     CatchQuitSignals();

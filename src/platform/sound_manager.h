@@ -5,6 +5,7 @@
 // a null sound for a file that did not load.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,12 +17,18 @@ constexpr long SOUND_VOLUME_MIN = -10000;  // silence
 constexpr long SOUND_FREQUENCY_MIN = 100;
 constexpr long SOUND_FREQUENCY_MAX = 200000;
 
+// How long a stopped buffer takes to fall silent: a cut would click.
+constexpr double SOUND_STOP_FADE_SECONDS = 0.006;
+
+class Sound;
+
 // One playing copy of a sound's samples.
 class SoundBuffer {
 public:
     // Plays on from the current position; a buffer that already plays keeps its position.
     void Play(bool looping);
-    // Halts; the position stays until the buffer is rewound.
+    // Halts at once as far as IsPlaying and the position go; what was sounding fades out
+    // over SOUND_STOP_FADE_SECONDS. The position stays until the buffer is rewound.
     void Stop();
     void Rewind();
     bool IsPlaying() const;
@@ -34,10 +41,16 @@ public:
 private:
     friend class Sound;
     friend class SoundManager;
-    SoundBuffer(unsigned source, int sampleRate) : m_nSource(source), m_nSampleRate(sampleRate) {}
+    SoundBuffer(unsigned source, unsigned fadeSource, unsigned fadeSamples, const Sound& sound)
+        : m_nSource(source), m_nFadeSource(fadeSource), m_nFadeSamples(fadeSamples), m_pSound(&sound) {}
+    // Plays the samples that follow the halted position, fading to silence, on the fade
+    // source with this buffer's gain and pitch.
+    void PlayFadeOut();
 
     unsigned m_nSource;
-    int m_nSampleRate;
+    unsigned m_nFadeSource;   // plays the fade-out after a stop
+    unsigned m_nFadeSamples;  // the fade-out's samples
+    const Sound* m_pSound;
 };
 
 class Sound {
@@ -51,10 +64,14 @@ public:
     bool IsSoundPlaying() const;           // whether any buffer plays
 
 private:
+    friend class SoundBuffer;
     friend class SoundManager;
     Sound() = default;
 
     unsigned m_nSamples = 0;
+    int m_nSampleRate = 0;
+    int m_nChannels = 1;
+    std::vector<int16_t> m_pcm;  // a copy of the samples, for the fade-outs
     std::vector<SoundBuffer> m_buffers;
 };
 

@@ -1,8 +1,10 @@
-// Borderless, topmost, colour-keyed popup windows, their messages and the message queue.
+// Borderless, topmost popup windows that show only their pictures' solid pixels, their
+// messages and the message queue.
 //
 // Each window belongs to a class whose procedure receives the window's messages; the
-// procedure ends in DefaultWindowProcedure for whatever it does not handle. White is the
-// transparent colour of every popup: only the non-white pixels of its picture are on screen.
+// procedure ends in DefaultWindowProcedure for whatever it does not handle. Popups are on
+// every workspace. Where a compositing manager runs, a popup blends its picture with the
+// desktop by the picture's alpha; elsewhere white is its transparent colour.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +29,12 @@ enum class MessageType {
     MiddleButtonUp,
     MiddleButtonDoubleClick,
     MouseMove,
-    MouseWheel,  // wheel: notches, positive away from the user; x, y: client coordinates
-    TextInput,   // text: the typed characters, UTF-8
-    Timer,  // key: the timer's identifier
-    Quit,   // the session or a signal asks the program to end; window is null
+    MouseWheel,   // wheel: notches, positive away from the user; x, y: client coordinates
+    TextInput,    // text: the typed characters, UTF-8
+    CaptureLost,  // the window held the mouse and lost it without a button's release
+    Close,        // the window manager asks to close the window
+    Timer,        // key: the timer's identifier
+    Quit,         // the session or a signal asks the program to end; window is null
 };
 
 // Modifier keys held when an input message was made.
@@ -76,8 +80,15 @@ void InvalidateWindow(Window& window);
 // The opacity of the whole window, 0 (invisible) to 255; it needs a compositor.
 void SetWindowAlpha(Window& window, uint8_t alpha);
 
-// Shows a picture of 32-bit pixels (x8r8g8b8, rows top-down). Only its non-white pixels
-// are on screen, and only they receive the mouse.
+// True when a compositing manager blends the windows of the screen; asked once, at the
+// first call, and the popups created afterwards keep that answer for their lives.
+bool HasCompositingManager();
+
+// Shows a picture of 32-bit pixels (a8r8g8b8, rows top-down) whose alpha is each pixel's
+// coverage and whose colours are already laid over white, so that see-through pixels are
+// white with alpha 0. Only its non-white pixels receive the mouse. With a compositing
+// manager the desktop shows through by the alpha; without one only the non-white pixels
+// are on screen.
 void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes);
 
 void SetWindowTimer(Window& window, unsigned id, unsigned milliseconds);
@@ -95,9 +106,14 @@ struct Point {
 
 Point GetCursorPosition();
 void SetCursorPosition(Point position);
-// Mouse messages keep coming to the window while a button is held outside it.
+// Grabs the pointer: every mouse message goes to the window, wherever the pointer is, until
+// ReleaseMouse. If the grab ends otherwise (the window goes away, another program takes
+// the pointer, the keyboard focus leaves this program's windows), the window gets
+// CaptureLost.
 void CaptureMouse(Window& window);
 void ReleaseMouse();
+// Gives the window the keyboard focus, in answer to the click being handled.
+void SetKeyboardFocus(Window& window);
 Point GetScreenSize();
 
 const char* GetWindowTitle(const Window& window);

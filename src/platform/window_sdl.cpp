@@ -1,8 +1,11 @@
-// Popups over SDL2 windows, shaped and restacked through Xlib.
+// Popups over SDL2 windows, shaped, grabbed and restacked through Xlib.
 //
-// SDL draws the picture into the window; the colour key is an X shape built from the
-// picture's non-white pixels. A move is held back until the window's next picture, so
-// that the popup never shows its old picture at its new place.
+// SDL draws the picture into the window. Without a compositing manager the colour key is
+// an X shape built from the picture's non-white pixels. With one, the window has a 32-bit
+// visual and gets the picture with premultiplied alpha, and only its input shape follows
+// the non-white pixels, so clicks on see-through parts reach the desktop. A move is held
+// back until the window's next picture, so that the popup never shows its old picture at
+// its new place.
 #include "platform/window.h"
 
 #include <SDL.h>
@@ -14,7 +17,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,8 +44,11 @@ struct Window {
     ZOrder order = ZOrder::Top;
     bool invalid = false;
     int alpha = -1;
+    bool blended = false;  // a 32-bit visual whose alpha the compositing manager applies
+    bool unshaped = false;  // blended: the shape has been lifted for the compositor
     std::vector<uint32_t> picture;  // the last picture shown, to skip unchanged repaints
     std::vector<uint8_t> mask;
+    std::vector<uint32_t> premultiplied;
     struct Timer {
         unsigned id;
         uint32_t interval;
@@ -57,12 +65,39 @@ std::vector<std::unique_ptr<Window>> g_windows;
 // pointer and the pointer jumps.
 ::Window g_eventTarget = 0;
 Point g_eventPoint;  // where in that window a mouse event happened
+Time g_eventTime = CurrentTime;  // the server time of the last key or button event
+
+Window* g_captured = nullptr;  // the window that holds the pointer grab
+unsigned long g_captureSerial = 0;  // events older than the grab do not end it
+bool g_checkFocus = false;  // one of our windows lost the focus: see where it went
+std::deque<Message> g_pending;  // messages made by the platform itself
+
+struct CompositorQuery {
+    bool running = false;
+    VisualID argbVisual = 0;
+};
+
+// A compositing manager can end while the toy runs (or restart, as when its settings
+// change). Until one owns the screen again, 32-bit popups are shaped as the others are,
+// since the server would show their see-through pixels black.
+bool g_bCompositorGone = false;
+uint64_t g_nextCompositorCheck = 0;
 
 Window* FindWindow(uint32_t sdlWindowId) {
     SDL_Window* sdl = SDL_GetWindowFromID(sdlWindowId);
     for (auto& window : g_windows)
         if (window->sdl == sdl) return window.get();
     return nullptr;
+}
+
+Atom GetAtom(Display* display, const char* name) { return XInternAtom(display, name, False); }
+
+// A window that never takes the keyboard is, in the window manager's terms, one that has
+// no input and no WM_TAKE_FOCUS protocol, so that a click on it leaves the focus alone.
+void SetFocusProtocols(Window& window, bool takesFocus) {
+    if (takesFocus) return;
+    Atom protocols[] = {GetAtom(window.display, "WM_DELETE_WINDOW"), GetAtom(window.display, "_NET_WM_PING")};
+    XSetWMProtocols(window.display, window.xid, protocols, 2);
 }
 
 void SetInputHint(Window& window, bool input) {
@@ -91,7 +126,50 @@ void SetZeroUserTime(Window& window) {
                     reinterpret_cast<unsigned char*>(&zero), 1);
 }
 
+void SetCardinals(Display* display, ::Window xid, const char* property, const long* values, int count) {
+    XChangeProperty(display, xid, GetAtom(display, property), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values), count);
+}
+
+// Compositors cast a rectangular shadow under every window they do not know better; a
+// popup whose picture is the car must cast none. picom reads _COMPTON_SHADOW on the
+// outermost window and, in its usual configuration, skips windows that draw their own
+// frame (_GTK_FRAME_EXTENTS); xcompmgr casts none under windows with an alpha channel.
+void SetNoShadow(Display* display, ::Window xid) {
+    const long none = 0;
+    SetCardinals(display, xid, "_COMPTON_SHADOW", &none, 1);
+}
+
+void SetShadowHints(Window& window) {
+    const long noFrame[4] = {0, 0, 0, 0};
+    SetCardinals(window.display, window.xid, "_GTK_FRAME_EXTENTS", noFrame, 4);
+    SetNoShadow(window.display, window.xid);
+}
+
+// A window manager that puts the popup into a frame makes the frame the outermost window.
+void SetFrameNoShadow(Window& window) {
+    ::Window xid = window.xid, root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    while (XQueryTree(window.display, xid, &root, &parent, &children, &count)) {
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        xid = parent;
+    }
+    if (xid != window.xid) SetNoShadow(window.display, xid);
+}
+
+// A desktop toy belongs on every workspace. Set before mapping, the window manager takes
+// these as the window's first states.
+void SetSticky(Window& window) {
+    Atom sticky = GetAtom(window.display, "_NET_WM_STATE_STICKY");
+    XChangeProperty(window.display, window.xid, GetAtom(window.display, "_NET_WM_STATE"), XA_ATOM, 32,
+                    PropModeAppend, reinterpret_cast<unsigned char*>(&sticky), 1);
+    const long everyDesktop = 0xFFFFFFFF;
+    SetCardinals(window.display, window.xid, "_NET_WM_DESKTOP", &everyDesktop, 1);
+}
+
 void ShowWithoutActivating(Window& window) {
+    SetSticky(window);
     // Without a window manager SDL hands the focus to every window it maps; give it back.
     ::Window focus = 0;
     int revert = RevertToPointerRoot;
@@ -130,12 +208,77 @@ void BuildShapeMask(Window& window, const uint32_t* pixels, int width, int heigh
     }
 }
 
-void ApplyShape(Window& window, int width, int height) {
+void ApplyShape(Window& window, int kind, int width, int height) {
     Pixmap bitmap = XCreateBitmapFromData(window.display, window.xid,
                                           reinterpret_cast<const char*>(window.mask.data()),
                                           unsigned(width), unsigned(height));
-    XShapeCombineMask(window.display, window.xid, ShapeBounding, 0, 0, bitmap, ShapeSet);
+    XShapeCombineMask(window.display, window.xid, kind, 0, 0, bitmap, ShapeSet);
     XFreePixmap(window.display, bitmap);
+}
+
+// The picture's colours are laid over white: c = k·a + 255·(1 − a) for a colour k of
+// coverage a. The compositor wants k·a, which is c − (255 − a).
+void PremultiplyOverWhite(const uint32_t* pixels, int width, int height, int pitchBytes,
+                          std::vector<uint32_t>& out) {
+    out.resize(size_t(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(
+            reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes);
+        uint32_t* to = out.data() + size_t(y) * width;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t pixel = row[x], alpha = pixel >> 24, lift = 255 - alpha;
+            uint32_t result = alpha << 24;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t channel = (pixel >> shift) & 0xFF;
+                result |= (channel > lift ? channel - lift : 0) << shift;
+            }
+            to[x] = result;
+        }
+    }
+}
+
+bool Composited(const Window& window) { return window.blended && !g_bCompositorGone; }
+
+std::string CompositorSelection(Display* display) {
+    char name[32];
+    std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", DefaultScreen(display));
+    return name;
+}
+
+// Once a second at most: asking who owns the selection is a round trip to the server.
+void WatchCompositor() {
+    const uint64_t now = SDL_GetTicks64();
+    if (now < g_nextCompositorCheck) return;
+    g_nextCompositorCheck = now + 1000;
+    Display* display = nullptr;
+    for (auto& window : g_windows)
+        if (window->blended) display = window->display;
+    if (!display) return;
+    static const Atom selection = GetAtom(display, CompositorSelection(display).c_str());
+    const bool gone = XGetSelectionOwner(display, selection) == None;
+    if (gone == g_bCompositorGone) return;
+    g_bCompositorGone = gone;
+    for (auto& window : g_windows) {
+        if (!window->blended) continue;
+        window->picture.clear();  // shown again the other way at the next paint
+        window->unshaped = false;
+        window->invalid = true;
+    }
+}
+
+void ShowShaped(Window& window, SDL_Surface& surface, const uint32_t* pixels, int width, int height,
+                int pitchBytes) {
+    ApplyShape(window, ShapeBounding, width, height);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, pixels, pitchBytes, surface.format->format,
+                      surface.pixels, surface.pitch);
+}
+
+void ShowBlended(Window& window, SDL_Surface& surface, const uint32_t* pixels, int width, int height,
+                 int pitchBytes) {
+    ApplyShape(window, ShapeInput, width, height);
+    PremultiplyOverWhite(pixels, width, height, pitchBytes, window.premultiplied);
+    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, window.premultiplied.data(), width * 4,
+                      surface.format->format, surface.pixels, surface.pitch);
 }
 
 bool SamePicture(const Window& window, const uint32_t* pixels, int width, int height,
@@ -232,19 +375,85 @@ Window* FindWindowByXid(::Window xid) {
     return nullptr;
 }
 
+// Not owner events: the release comes to this window even over our other popup.
+bool Grab(Window& window) {
+    g_captureSerial = NextRequest(window.display);
+    const unsigned events = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    return XGrabPointer(window.display, window.xid, False, events, GrabModeAsync, GrabModeAsync, None, None,
+                        CurrentTime) == GrabSuccess;
+}
+
+void LoseCapture() {
+    Window* window = g_captured;
+    if (!window) return;
+    g_captured = nullptr;
+    XUngrabPointer(window->display, CurrentTime);
+    g_pending.push_back(Message{window, MessageType::CaptureLost});
+}
+
+// The grab is gone when the server ends it (the window stops being viewable) or when the
+// keyboard focus moves to a window of another program. Focus that follows the pointer
+// (PointerRoot, as on a server without a window manager) moves with every drag.
+void WatchCapture(const XEvent& event) {
+    if (!g_captured) return;
+    switch (event.type) {
+    case LeaveNotify:
+    case EnterNotify:
+        if (event.xcrossing.mode == NotifyUngrab && event.xany.serial >= g_captureSerial) LoseCapture();
+        break;
+    case UnmapNotify:
+        if (event.xunmap.window == g_captured->xid) LoseCapture();
+        break;
+    case FocusOut: g_checkFocus = true; break;
+    default: break;
+    }
+}
+
+// SDL lets go of the pointer whenever one of its windows gains or loses the focus, as when
+// a click hands the keys to the panel. The grab is taken again, unless the buttons were
+// let go in between, when the release went elsewhere.
+void Regrab() {
+    if (!g_captured) return;
+    Display* display = g_captured->display;
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned buttons = 0;
+    XQueryPointer(display, g_captured->xid, &root, &child, &rootX, &rootY, &x, &y, &buttons);
+    if (!(buttons & (Button1Mask | Button2Mask | Button3Mask)) || !Grab(*g_captured)) LoseCapture();
+}
+
+void CheckFocus() {
+    if (!g_checkFocus) return;
+    g_checkFocus = false;
+    if (!g_captured) return;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(g_captured->display, &focus, &revert);
+    if (focus != None && focus != PointerRoot && !FindWindowByXid(focus)) LoseCapture();
+}
+
 void NoteEventTarget(const SDL_SysWMmsg& message) {
     if (message.subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message.msg.x11.event;
+    WatchCapture(event);
     switch (event.type) {
-    case KeyPress: case KeyRelease: g_eventTarget = event.xkey.window; break;
+    case KeyPress:
+    case KeyRelease:
+        g_eventTarget = event.xkey.window;
+        g_eventTime = event.xkey.time;
+        break;
     case ButtonPress:
     case ButtonRelease:
         g_eventTarget = event.xbutton.window;
         g_eventPoint = {event.xbutton.x, event.xbutton.y};
+        g_eventTime = event.xbutton.time;
         break;
     case MotionNotify:
         g_eventTarget = event.xmotion.window;
         g_eventPoint = {event.xmotion.x, event.xmotion.y};
+        break;
+    case ReparentNotify:
+        if (Window* window = FindWindowByXid(event.xreparent.window)) SetFrameNoShadow(*window);
         break;
     default: break;
     }
@@ -294,6 +503,7 @@ bool Translate(const SDL_Event& event, Message& message) {
         message = Message{window, MessageType::MouseWheel, 0, g_eventPoint.x, g_eventPoint.y};
         message.wheel = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
         message.modifiers = Modifiers(uint16_t(SDL_GetModState()));
+        return true;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -319,10 +529,20 @@ bool Translate(const SDL_Event& event, Message& message) {
     case SDL_SYSWMEVENT:
         NoteEventTarget(*event.syswm.msg);
         return false;
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED)
-            if (Window* window = FindWindow(event.window.windowID)) window->invalid = true;
-        return false;
+    case SDL_WINDOWEVENT: {
+        Window* window = FindWindow(event.window.windowID);
+        if (!window) return false;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            Regrab();
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            // The server lost what the window showed: the next paint draws it again.
+            window->invalid = true;
+            window->picture.clear();
+        }
+        if (event.window.event != SDL_WINDOWEVENT_CLOSE) return false;
+        message = Message{window, MessageType::Close};
+        return true;
+    }
     default:
         return false;
     }
@@ -351,6 +571,13 @@ bool NextPaint(Message& message) {
     return false;
 }
 
+bool NextPending(Message& message) {
+    if (g_pending.empty()) return false;
+    message = g_pending.front();
+    g_pending.pop_front();
+    return true;
+}
+
 // Reads SDL's queue, asking the X server for news at most once a millisecond: every ask
 // is a round of system calls, and the loop asks several times a frame.
 bool NextEvent(SDL_Event& event) {
@@ -363,14 +590,45 @@ bool NextEvent(SDL_Event& event) {
     return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
 
+const CompositorQuery& QueryCompositor() {
+    static const CompositorQuery query = [] {
+        CompositorQuery result;
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return result;
+        XVisualInfo visual{};
+        if (XGetSelectionOwner(display, GetAtom(display, CompositorSelection(display).c_str())) != None &&
+            XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &visual)) {
+            result.running = true;
+            result.argbVisual = visual.visualid;
+        }
+        XCloseDisplay(display);
+        return result;
+    }();
+    return query;
+}
+
+int WindowDepth(Display* display, ::Window xid) {
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(display, xid, &attributes) ? attributes.depth : 0;
+}
+
 }  // namespace
+
+bool HasCompositingManager() { return QueryCompositor().running; }
 
 Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int x, int y,
                           int width, int height) {
     if (!StartVideo()) return nullptr;
     const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR |
                          SDL_WINDOW_UTILITY | SDL_WINDOW_HIDDEN;
+    const CompositorQuery& compositor = QueryCompositor();
+    if (compositor.running) {
+        char visual[32];
+        std::snprintf(visual, sizeof visual, "0x%lx", static_cast<unsigned long>(compositor.argbVisual));
+        SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual);
+    }
     SDL_Window* sdl = SDL_CreateWindow(title, x, y, width, height, flags);
+    if (compositor.running) SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
     if (!sdl) return nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -388,9 +646,12 @@ Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int
     window->y = y;
     window->width = width;
     window->height = height;
+    window->blended = WindowDepth(window->display, window->xid) == 32;
     SetInputHint(*window, windowClass.takesFocus);
+    SetFocusProtocols(*window, windowClass.takesFocus);
     SetClassName(*window, windowClass.name);
     SetZeroUserTime(*window);
+    SetShadowHints(*window);
     // Nothing shows until the first picture gives the window its shape.
     XShapeCombineRectangles(window->display, window->xid, ShapeBounding, 0, 0, nullptr, 0, ShapeSet,
                             Unsorted);
@@ -435,12 +696,18 @@ void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, 
     ApplyMove(window);
     if (!same) {
         BuildShapeMask(window, pixels, width, height, pitchBytes);
-        ApplyShape(window, width, height);
         if (SDL_Surface* surface = SDL_GetWindowSurface(window.sdl)) {
             const int w = std::min(width, surface->w), h = std::min(height, surface->h);
-            SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, pixels, pitchBytes, surface->format->format,
-                              surface->pixels, surface->pitch);
+            if (Composited(window))
+                ShowBlended(window, *surface, pixels, w, h, pitchBytes);
+            else
+                ShowShaped(window, *surface, pixels, w, h, pitchBytes);
             SDL_UpdateWindowSurface(window.sdl);
+        }
+        if (Composited(window) && !window.unshaped) {
+            // The picture is in place: lift the shape the window was created or last shown with.
+            XShapeCombineMask(window.display, window.xid, ShapeBounding, 0, 0, None, ShapeSet);
+            window.unshaped = true;
         }
         KeepPicture(window, pixels, width, height, pitchBytes);
     }
@@ -463,10 +730,15 @@ bool PeekMessage(Message& message) {
         message = Message{nullptr, MessageType::Quit};
         return true;
     }
+    if (NextPending(message)) return true;
     SDL_Event event;
-    while (NextEvent(event))
+    while (NextEvent(event)) {
         if (Translate(event, message)) return true;
-    if (NextTimer(message) || NextPaint(message)) return true;
+        if (NextPending(message)) return true;
+    }
+    CheckFocus();
+    WatchCompositor();
+    if (NextPending(message) || NextTimer(message) || NextPaint(message)) return true;
     for (auto& window : g_windows)
         if (window->moved) {
             ApplyMove(*window);
@@ -518,9 +790,29 @@ Point GetCursorPosition() {
 
 void SetCursorPosition(Point position) { SDL_WarpMouseGlobal(position.x, position.y); }
 
-void CaptureMouse(Window&) { SDL_CaptureMouse(SDL_TRUE); }
+void CaptureMouse(Window& window) {
+    if (g_captured == &window) return;
+    LoseCapture();
+    if (Grab(window)) {
+        g_captured = &window;
+        return;
+    }
+    // No grab, no sure release: the drag ends now rather than never.
+    g_pending.push_back(Message{&window, MessageType::CaptureLost});
+}
 
-void ReleaseMouse() { SDL_CaptureMouse(SDL_FALSE); }
+void ReleaseMouse() {
+    if (!g_captured) return;
+    XUngrabPointer(g_captured->display, CurrentTime);
+    XFlush(g_captured->display);
+    g_captured = nullptr;
+}
+
+void SetKeyboardFocus(Window& window) {
+    if (!window.shown) return;
+    XSetInputFocus(window.display, window.xid, RevertToParent, g_eventTime);
+    XFlush(window.display);
+}
 
 Point GetScreenSize() {
     SDL_Rect bounds{0, 0, 1024, 768};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/window.h"
 #include "shared/camera.h"
@@ -62,6 +63,7 @@ float UpdateEnginePitch(EnginePitch& pitch, platform::Vector3 carPosition, platf
 CSoundEffects::CSoundEffects(platform::Window* pCarWindow)
     : m_pSoundManager(std::make_unique<platform::SoundManager>()) {
     if (!m_pSoundManager->Initialize() || !m_pSoundManager->SetPrimaryBufferFormat(1, 22050, 16)) {
+        std::fputs("zephra: no sound device could be opened; sound is off\n", stderr);
         m_pSoundManager.reset();
         return;
     }

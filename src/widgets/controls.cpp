@@ -5,7 +5,7 @@
 #include "widgets/controls.h"
 #include "widgets/dialog.h"
 #include "widgets/gauge_figures.h"
-#include "widgets/widget_state.h"
+#include "shared/widget_state.h"
 
 namespace widgets {
 

@@ -1,6 +1,7 @@
 #include "widgets/dialog.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/font.h"
@@ -277,6 +278,16 @@ bool CDialog::MsgProc(const Message& message, const DialogContext& context) {
             m_pControlFocus->HandleKeyboard(message))
             return true;
         return message.type == MessageType::KeyUp && HandleHotkey(message.key);
+    case MessageType::CaptureLost:
+        // The grab ended without a release: the press ends as a release outside everything.
+        if (!m_pControlPressed) return false;
+        {
+            platform::Message release = message;
+            release.type = MessageType::LeftButtonUp;
+            m_pControlPressed->HandleMouse(release, INT_MIN / 2, INT_MIN / 2);
+            m_pControlPressed = nullptr;
+        }
+        return true;
     default: break;
     }
     if (!IsMouseMessage(message.type)) return false;

@@ -128,7 +128,8 @@ public:
 
     // Mouse messages go to the control holding the press, then the focused control, then
     // the control at the point; keys to the focused control, then to hotkeys; text input
-    // to the focused control. Returns true when a control handled the message.
+    // to the focused control. A lost mouse grab ends the press as a release outside every
+    // control. Returns true when a control handled the message.
     bool MsgProc(const platform::Message& message, const DialogContext& context);
     // The control a mouse message at the point goes to (the image fallback included).
     CControl* GetControlAtPoint(int x, int y, int page) const;

@@ -1,8 +1,7 @@
 // The skin every dialog gets when it is attached: the three skin textures, the font and
-// the default elements of every control kind.
+// the default elements of every control kind. (Edit boxes keep their own colours for the
+// selection and the caret; the program sets their text colour.)
 #pragma once
-
-#include <cstdint>
 
 namespace widgets {
 
@@ -13,12 +12,6 @@ constexpr const char* SKIN_TEXTURE_FILES[3] = {"UI/pomly_ctrls_zephra.png", "UI/
 constexpr const char* SKIN_FONT_FACE = "Verdana";
 constexpr int SKIN_FONT_HEIGHT = 16;
 constexpr int SKIN_FONT_WEIGHT = 400;
-
-// Edit boxes' colours for their text, selected text and its background, and the caret.
-constexpr uint32_t SKIN_EDIT_TEXT = 0xFF050505;
-constexpr uint32_t SKIN_EDIT_SELECTED_TEXT = 0xFFFAFAFA;
-constexpr uint32_t SKIN_EDIT_SELECTED_BACK = 0xFF28325C;
-constexpr uint32_t SKIN_EDIT_CARET = 0xFF000000;
 
 void ApplySkin(CDialog& dialog);
 

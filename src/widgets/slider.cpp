@@ -4,7 +4,7 @@
 #include "platform/keys.h"
 #include "widgets/controls.h"
 #include "widgets/dialog.h"
-#include "widgets/widget_state.h"
+#include "shared/widget_state.h"
 
 namespace widgets {
 

@@ -4,7 +4,7 @@ set -euo pipefail
 prepare_toy
 use_wave_capture
 
-point=$(cd "$PROGRAM_FOLDER" && "$ZEPHRA_WING_POINT" 1024 768) || fail "no wing point"
+point=$(cd "$PROGRAM_FOLDER" && "$ZEPHRA_PART_POINT" 1024 768 wing) || fail "no wing point"
 read -r wx wy <<<"$point"
 started=$(now)
 start_toy

@@ -1,4 +1,5 @@
-# The two popups, the hidden device window, F11's screenshot, Esc and the Num Lock rule.
+# The two popups, the hidden device window, F11's screenshot and its printed path, Esc and
+# the Num Lock rule.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 prepare_toy
@@ -17,6 +18,11 @@ for _ in $(seq 50); do [ "$(window_field "$panel" Height)" = 256 ] && break; sle
 [ "$(window_field "$device" 'Map State')" = IsUnMapped ] || fail "the device window was mapped"
 [ "$(window_field "$panel" 'Absolute upper-left X'),$(window_field "$panel" 'Absolute upper-left Y')" = "50,50" ] \
   || fail "panel is not at (50, 50)"
+# A window manager that starts later finds both on every workspace.
+for popup in "$panel" "$car"; do
+  xprop -id "$popup" _NET_WM_STATE | grep -q _NET_WM_STATE_STICKY || fail "popup $popup is not sticky"
+  [ "$(xprop -id "$popup" _NET_WM_DESKTOP | awk '{ print $3 }')" = 4294967295 ] || fail "popup $popup is not on every desktop"
+done
 # Num Lock goes on once the models are loaded, the last step before the loop.
 wait_for_numlock on || fail "Num Lock is not on while the toy runs"
 
@@ -28,6 +34,8 @@ sleep 0.2
 [ "$(head -c 2 screen.bmp)" = BM ] || fail "screen.bmp is not a bitmap"
 [ "$(od -An -tu2 -j28 -N2 screen.bmp | tr -d ' ')" = 24 ] || fail "screen.bmp is not 24-bit"
 [ "$(od -An -tu4 -j18 -N8 screen.bmp | tr -s ' ')" = " 384 384" ] || fail "screen.bmp is not 384 x 384"
+grep -qxF "Saved the car's picture as $PROGRAM_FOLDER/screen.bmp" "$SCRATCH/stdout" \
+  || fail "F11 did not print the picture's path: $(cat "$SCRATCH/stdout")"
 
 xdotool key --window "$panel" Escape
 wait_for_exit "$TOY" 10 || fail "Esc did not end the toy"

@@ -60,6 +60,23 @@ void BM_CarPass(benchmark::State& state) {
 }
 BENCHMARK(BM_CarPass)->Unit(benchmark::kMicrosecond);
 
+// The car pass as it runs where a compositing manager blends the popups: multisampled,
+// then resolved into the picture.
+void BM_CarPassMultisampled(benchmark::State& state) {
+    if (!StartToy()) return state.SkipWithError("no display, device or models");
+    const platform::SurfaceDesc& desc = g_carSurfaces.surface->Desc();
+    std::unique_ptr<platform::RenderToSurface> sampled;
+    if (Failed(framework::GetDevice()->CreateRenderToSurface(desc.width, desc.height, desc.format, true,
+                                                             platform::Format::D16, sampled, CAR_SAMPLES_BLENDED)))
+        return state.SkipWithError("no multisampled render target");
+    std::swap(sampled, g_carSurfaces.renderToSurface);
+    g_bShowPanel = 0;
+    for (auto _ : state) RenderFrame();
+    g_bShowPanel = 1;
+    std::swap(sampled, g_carSurfaces.renderToSurface);
+}
+BENCHMARK(BM_CarPassMultisampled)->Unit(benchmark::kMicrosecond);
+
 // The idle frame's update: the turntable, the camera and the window placement.
 void BM_IdleUpdate(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display, device or models");

@@ -33,11 +33,12 @@ prepare_toy() {
   start_private_xvfb 1024x768x24
 }
 
-# start_toy: runs the toy from the program folder in the background, its standard error
-# kept for the failure report. Sets TOY to its process id.
+# start_toy: runs the toy from the program folder in the background, its standard output
+# kept in $SCRATCH/stdout and its standard error for the failure report. Sets TOY to its
+# process id.
 start_toy() {
   cd "$PROGRAM_FOLDER"
-  ./zephra 2>>"$SCRATCH/stderr" &
+  ./zephra >>"$SCRATCH/stdout" 2>>"$SCRATCH/stderr" &
   TOY=$!
 }
 

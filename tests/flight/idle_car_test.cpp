@@ -11,6 +11,7 @@
 #include "shared/camera.h"
 #include "shared/car_state.h"
 #include "shared/shell_state.h"
+#include "shared/widget_state.h"
 #include "cursor.h"
 
 namespace {
@@ -99,16 +100,21 @@ TEST_F(TrackballTest, ADragThatStopsBeforeReleaseLeavesTheCarStill) {
     EXPECT_LT(ForwardAngle(R, released), 1e-3f);
 }
 
-TEST_F(TrackballTest, ADragReleasedWhileMovingKeepsTurningAndSlows) {
+// A drag ends on its release and on the loss of the pointer grab alike.
+class TrackballEndTest : public TrackballTest, public ::testing::WithParamInterface<platform::MessageType> {};
+
+TEST_P(TrackballEndTest, ADragEndedWhileMovingKeepsTurningAndSlowsWhateverThePointerDoes) {
     Press(platform::MessageType::LeftButtonDown);
     for (int x = 520; x <= 600; x += 20) {
         MoveCursor(x, 384);
         Frame();
     }
-    Press(platform::MessageType::LeftButtonUp);
+    Press(GetParam());
+    EXPECT_EQ(g_bTrackballDrag, 0);
     Matrix previous = R;
     float lastStep = 1;
     for (int i = 0; i < 20; ++i) {
+        MoveCursor(600 + (i % 2) * 200, 384 - i * 10);  // moves without a button turn nothing
         Frame();
         const float step = ForwardAngle(R, previous);
         EXPECT_GT(step, 0) << i;
@@ -117,6 +123,9 @@ TEST_F(TrackballTest, ADragReleasedWhileMovingKeepsTurningAndSlows) {
         previous = R;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, TrackballEndTest,
+                         ::testing::Values(platform::MessageType::LeftButtonUp, platform::MessageType::CaptureLost));
 
 TEST_F(TrackballTest, ASliderDragKeepsTheTrackballOut) {
     g_bSliderDrag = 1;

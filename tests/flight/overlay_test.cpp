@@ -6,6 +6,7 @@
 #include "shared/camera.h"
 #include "shared/car_state.h"
 #include "shared/shell_state.h"
+#include "shared/widget_state.h"
 
 namespace {
 

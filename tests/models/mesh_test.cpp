@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace models {
@@ -107,6 +108,58 @@ TEST(Mesh, SplitsVerticesWhereCornersNeedDifferentNormals) {
         std::vector<std::uint32_t> adjacency = GenerateAdjacency(mesh);
         EXPECT_EQ(adjacency, (std::vector<std::uint32_t>{NO_ADJACENT_FACE, NO_ADJACENT_FACE, 1,
                                                            0, NO_ADJACENT_FACE, NO_ADJACENT_FACE}));
+    }
+}
+
+// One position carrying many normals: each distinct normal gets one vertex, made
+// when a corner first needs it, so vertex numbers follow first use. Signed zeros
+// are one normal; a NaN normal equals none, not even itself.
+TEST(Mesh, ManyNormalsAtOnePositionGetOneVertexEachInOrderOfFirstUse) {
+    struct Case {
+        const char* what;
+        std::vector<Vector3> normals;
+        std::vector<std::uint32_t> firstCornerNormals;  // the other corners use normal 0
+        std::vector<std::uint32_t> firstCornerVertices;
+    };
+    Case small{"signed zeros and NaN",
+               {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}, {-0.0f, -0.0f, 1}, {NAN, 0, 0}},
+               {0, 1, 0, 2, 3, 1, 4, 4, 2, 0},
+               {0, 3, 0, 4, 0, 3, 5, 6, 4, 0}};
+    Case many{"a thousand normals in turn", {}, {}, {}};
+    for (std::uint32_t n = 0; n < 1000; ++n) many.normals.push_back({float(n), 1, 0});
+    // Every normal three times, in an order unlike theirs: face f uses the normal
+    // that face f % 1000 first used, and finds the vertex made there.
+    for (std::uint32_t f = 0; f < 3000; ++f) {
+        std::uint32_t firstUse = f % 1000;
+        many.firstCornerNormals.push_back((firstUse * 7) % 1000);
+        many.firstCornerVertices.push_back(firstUse == 0 ? 0 : 2 + firstUse);
+    }
+    for (const Case& c : {small, many}) {
+        SCOPED_TRACE(c.what);
+        SourceMesh s;
+        s.positions = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+        s.texcoords = {{0.25f, 0.5f}, {0, 0}, {1, 0}};
+        s.normals = c.normals;
+        for (std::uint32_t n : c.firstCornerNormals) {
+            s.faces.push_back({0, 1, 2});
+            s.normalFaces.push_back({n, 0, 0});
+        }
+        std::optional<BuiltMesh> built = BuildMesh(s);
+        ASSERT_TRUE(built);
+        const Mesh& mesh = built->mesh;
+        std::uint32_t expectedVertices =
+            *std::max_element(c.firstCornerVertices.begin(), c.firstCornerVertices.end()) + 1;
+        ASSERT_EQ(mesh.vertices.size(), expectedVertices);
+        for (std::size_t f = 0; f < c.firstCornerVertices.size(); ++f) {
+            ASSERT_EQ(mesh.indices[3 * f], c.firstCornerVertices[f]) << "face " << f;
+            EXPECT_EQ(mesh.indices[3 * f + 1], 1u);
+            EXPECT_EQ(mesh.indices[3 * f + 2], 2u);
+        }
+        for (std::uint32_t v = 3; v < mesh.vertices.size(); ++v) {
+            EXPECT_EQ(built->vertexOrigin[v], 0u);
+            EXPECT_EQ(mesh.pointReps[v], 0u);
+            EXPECT_EQ(mesh.vertices[v].texcoord.x, 0.25f);
+        }
     }
 }
 

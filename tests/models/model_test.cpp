@@ -336,6 +336,27 @@ Frame Bone { Frame Body {
     EXPECT_EQ(plain.m_pRoot->pMeshContainer->pSkinInfo, nullptr);
 }
 
+TEST_F(ModelTest, AVertexABoneNamesTwiceTakesTheSumOfItsWeightsOnce) {
+    // Position 0 is split by the second face's normal; the bone names it twice.
+    std::string body = R"(
+Frame Bone {
+  Mesh Skin {
+    4; 0;0;0;, 0;1;0;, 1;1;0;, 1;0;0;; 2; 3;0,1,2;, 3;0,2,3;;
+    MeshNormals { 2; 0;0;-1;, 0;1;0;; 2; 3;0,0,0;, 3;1,0,0;; }
+    SkinWeights { "Bone"; 3; 0, 3, 0; 0.25, 1.0, 0.5; 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+  }
+}
+)";
+    CModel model;
+    ASSERT_EQ(model.Load(Write("twice.x", body)), platform::Result::Ok);
+    const ModelMeshContainer* skinned = model.m_pRoot->pMeshContainer;
+    ASSERT_NE(skinned, nullptr);
+    ASSERT_EQ(skinned->MeshData.vertices.size(), 5u);  // vertex 4 is position 0's copy
+    const SkinBone& bone = skinned->pSkinInfo->bones.at(0);
+    EXPECT_EQ(bone.vertices, (std::vector<std::uint32_t>{0, 3, 4}));
+    EXPECT_EQ(bone.weights, (std::vector<float>{0.75f, 1.0f, 0.75f}));
+}
+
 TEST_F(ModelTest, BrokenFilesFailCleanlyAndFreeEverything) {
     int bound = 0;
     g_HierarchyAllocator.m_fnBindContainer = [&](ModelMeshContainer&) { return ++bound, platform::Result::Ok; };

@@ -1,5 +1,6 @@
-// Shared pieces of the model tests: the sample files, temporary folders and an
-// allocator that keeps count of what the loader creates and frees.
+// Shared pieces of the model tests: the sample files, a writer of binary files,
+// temporary folders and an allocator that keeps count of what the loader creates
+// and frees.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,45 @@ inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
 }
 
 inline std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Writes binary-form tokens, so that tests can make files the sample set lacks.
+class BinaryWriter {
+public:
+    explicit BinaryWriter(const char* floatSize) {
+        Append("xof 0303bin ");
+        Append(floatSize);
+    }
+    BinaryWriter& Name(std::string_view name) { return Word(1).Dword(std::uint32_t(name.size())).Append(name); }
+    BinaryWriter& String(std::string_view text) { return Word(2).Dword(std::uint32_t(text.size())).Append(text).Word(20); }
+    BinaryWriter& Integers(const std::vector<std::uint32_t>& values) {
+        Word(6).Dword(std::uint32_t(values.size()));
+        for (std::uint32_t v : values) Dword(v);
+        return *this;
+    }
+    BinaryWriter& Floats(const std::vector<float>& values) {
+        Word(7).Dword(std::uint32_t(values.size()));
+        for (float v : values) Raw(&v, 4);
+        return *this;
+    }
+    BinaryWriter& Doubles(const std::vector<double>& values) {
+        Word(7).Dword(std::uint32_t(values.size()));
+        for (double v : values) Raw(&v, 8);
+        return *this;
+    }
+    BinaryWriter& Open() { return Word(10); }
+    BinaryWriter& Close() { return Word(11); }
+    BinaryWriter& Word(std::uint16_t w) { return Raw(&w, 2); }
+    BinaryWriter& Dword(std::uint32_t d) { return Raw(&d, 4); }
+    std::vector<std::uint8_t> bytes;
+
+private:
+    BinaryWriter& Append(std::string_view s) { return Raw(s.data(), s.size()); }
+    BinaryWriter& Raw(const void* p, std::size_t n) {
+        auto b = static_cast<const std::uint8_t*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+        return *this;
+    }
+};
 
 // A fresh folder under the system's temporary folder, removed at the end.
 class TempFolder {

@@ -11,44 +11,11 @@
 namespace models {
 namespace {
 
+using testing::BinaryWriter;
 using testing::Bytes;
 using testing::CountingAllocator;
 using testing::DataFile;
 using testing::ReadBytes;
-
-// Writes binary-form tokens, so that tests can make files the sample set lacks.
-class BinaryWriter {
-public:
-    explicit BinaryWriter(const char* floatSize) {
-        Append("xof 0303bin ");
-        Append(floatSize);
-    }
-    BinaryWriter& Name(std::string_view name) { return Word(1).Dword(std::uint32_t(name.size())).Append(name); }
-    BinaryWriter& String(std::string_view text) { return Word(2).Dword(std::uint32_t(text.size())).Append(text).Word(20); }
-    BinaryWriter& Integers(std::vector<std::uint32_t> values) {
-        Word(6).Dword(std::uint32_t(values.size()));
-        for (std::uint32_t v : values) Dword(v);
-        return *this;
-    }
-    BinaryWriter& Doubles(std::vector<double> values) {
-        Word(7).Dword(std::uint32_t(values.size()));
-        for (double v : values) Raw(&v, 8);
-        return *this;
-    }
-    BinaryWriter& Open() { return Word(10); }
-    BinaryWriter& Close() { return Word(11); }
-    BinaryWriter& Word(std::uint16_t w) { return Raw(&w, 2); }
-    BinaryWriter& Dword(std::uint32_t d) { return Raw(&d, 4); }
-    std::vector<std::uint8_t> bytes;
-
-private:
-    BinaryWriter& Append(std::string_view s) { return Raw(s.data(), s.size()); }
-    BinaryWriter& Raw(const void* p, std::size_t n) {
-        auto b = static_cast<const std::uint8_t*>(p);
-        bytes.insert(bytes.end(), b, b + n);
-        return *this;
-    }
-};
 
 void ExpectSameObjects(const XDataObject& a, const XDataObject& b) {
     EXPECT_EQ(a.type, b.type);
@@ -204,6 +171,81 @@ TEST(XFileLoad, EveryTruncationOfTheCubeFails) {
         }
         EXPECT_EQ(allocator.LiveFrames(), 0) << name;
         EXPECT_EQ(allocator.LiveContainers(), 0) << name;
+    }
+}
+
+// A real file with one piece of it changed: from replaced by to at its first
+// occurrence after anchor.
+std::vector<std::uint8_t> Garbled(const char* file, std::string_view anchor, std::string_view from,
+                                  std::string_view to) {
+    std::vector<std::uint8_t> bytes = ReadBytes(DataFile(file));
+    std::string text(bytes.begin(), bytes.end());
+    std::size_t after = text.find(anchor);
+    std::size_t at = after == std::string::npos ? after : text.find(from, after);
+    if (at == std::string::npos) return {};
+    text.replace(at, from.size(), to);
+    return Bytes(text);
+}
+
+// Numbers split in two by a stray space, or more or fewer numbers than an object's
+// template lays out, would shift everything after them: the file is refused.
+TEST(XFileLoad, RefusesNumbersThatStrayFromTheirTemplates) {
+    constexpr const char* CUBE = "test_cube_text.x";
+    constexpr const char* ANIMATED = "anim_test.x";
+    std::vector<std::uint8_t> longMatrix = BinaryWriter("0032").Name("Frame").Open().Name("FrameTransformMatrix")
+        .Open().Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}).Close().Close().bytes;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"split number in a skin weight's vertex list", Garbled(CUBE, "\"Cube\";", "    10,", "    1 0,")},
+        {"split number in a rotation key", Garbled(ANIMATED, "AnimationKey {", "-1.000000,0.000000,", "-1.000000,0.0 00000,")},
+        {"rotation key of five values", Garbled(ANIMATED, "AnimationKey {", "1;4;-1.000000,0.000000,0.000000,0.000000;;",
+                                                "1;5;-1.000000,0.000000,0.000000,0.000000,0.000000;;")},
+        {"position key of four values", Garbled(ANIMATED, "AnimationKey {\n            2;", "1;3;0.000000,0.000000,-0.000000;;",
+                                                "1;4;0.000000,0.000000,-0.000000,0.000000;;")},
+        {"unknown key type", Garbled(ANIMATED, "AnimationKey {", "0;", "5;")},
+        {"a number too many in a bone's offset matrix", Garbled(CUBE, "\"Cube\";", "-0.000000,1.000000;;",
+                                                                 "-0.000000,1.000000,0.000000;;")},
+        {"a texture coordinate of three numbers", Garbled(CUBE, "MeshTextureCoords {", "0.000000;0.000000;,",
+                                                          "0.000000;0.000000;0.000000;,")},
+        {"a number too many in a material", Garbled(CUBE, "Material Material {", "96.078430;", "96.078430;1.0;")},
+        {"a number missing from a frame matrix", Garbled(CUBE, "FrameTransformMatrix {", ",1.000000;;", ";;")},
+        {"a number in a frame", Garbled(CUBE, "Frame Root {", "\n", "\n 1;\n")},
+        {"binary frame matrix of seventeen numbers", longMatrix},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        CountingAllocator allocator;
+        ModelFrame* root = nullptr;
+        std::unique_ptr<AnimationController> animations;
+        EXPECT_TRUE(Failed(LoadMeshHierarchyFromXInMemory(c.bytes, allocator, &root, &animations)));
+        EXPECT_EQ(root, nullptr);
+        EXPECT_EQ(animations, nullptr);
+        EXPECT_EQ(allocator.LiveFrames(), 0);
+        FrameDestroy(root, allocator);
+    }
+}
+
+TEST(XFileLoad, ReadsMatrixKeysOfEitherTypeNumber) {
+    std::string matrix = "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,2.0,3.0,4.0,1.0";
+    for (const char* type : {"3", "4"}) {
+        SCOPED_TRACE(type);
+        std::string text = "xof 0303txt 0032\nFrame Bone { }\nAnimationSet Move { Animation { { Bone }\n"
+                           " AnimationKey { " + std::string(type) + "; 2; 0;16;" + matrix + ";;, 10;16;" + matrix +
+                           ";;; } } }\n";
+        CountingAllocator allocator;
+        ModelFrame* root = nullptr;
+        std::unique_ptr<AnimationController> animations;
+        ASSERT_EQ(LoadMeshHierarchyFromXInMemory(Bytes(text), allocator, &root, &animations), platform::Result::Ok);
+        ASSERT_NE(animations, nullptr);
+        const AnimationKeyRecord& key = animations->sets.at(0).animations.at(0).keys.at(0);
+        ASSERT_EQ(key.keys.size(), 2u);
+        EXPECT_EQ(key.keys[1].time, 10u);
+        ASSERT_EQ(key.keys[1].values.size(), 16u);
+        EXPECT_EQ(key.keys[1].values[13], 3.0f);
+        FrameDestroy(root, allocator);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "shared/car_state.h"
 #include "shared/settings.h"
 #include "shared/shell_state.h"
+#include "shared/widget_state.h"
 
 namespace {
 
@@ -31,11 +32,12 @@ struct Snapshot {
 
 Snapshot Shell() {
     return Snapshot::Of(g_bQuit, g_nAppMode, g_nFlightPhase, g_nInputDialog, g_nPanelPage, g_bShowPanel,
-                        g_bScreenshot, g_nClickState, g_fClickTimer, g_bMiddleDrag, g_bResetTrackball,
-                        g_fCarWindowAlpha, g_fPanelWindowAlpha, g_fIntroTime, g_nIntroAlpha, g_bKeyAccelerate,
+                        g_bScreenshot, g_nClickState, g_fClickTimer, g_bMiddleDrag, g_bResetTrackball, g_fCarWindowAlpha,
+                        g_fPanelWindowAlpha, g_fIntroTime, g_nIntroAlpha, g_bKeyAccelerate,
                         g_bKeyBrake, g_bKeyLeft, g_bKeyRight, g_bKeyUp, g_bKeyDown, g_bKeyUpLeft, g_bKeyUpRight,
                         g_bKeyDownLeft, g_bKeyDownRight, g_bFineAdjust, g_pPanelWindow, g_pCarWindow);
 }
+Snapshot Widget() { return Snapshot::Of(g_bPanelDrag, g_bSliderDrag); }
 Snapshot Car() { return Snapshot::Of(g_vCarPosition, g_fCarSpeed, g_fAltitude, g_bEngineOn, g_fHeading); }
 Snapshot Camera() {
     return Snapshot::Of(g_nScreenWidth, g_nScreenHeight, g_fAspect, g_fNearPlane, g_fFarPlane, g_vEye, g_mView,
@@ -50,6 +52,7 @@ Snapshot Settings() {
 
 // Taken during static initialisation, before any test changes a thing.
 const Snapshot g_initialShell = Shell();
+const Snapshot g_initialWidget = Widget();
 const Snapshot g_initialCar = Car();
 const Snapshot g_initialCamera = Camera();
 const Snapshot g_initialSettings = Settings();
@@ -66,6 +69,7 @@ TEST(SharedState, EachResetRestoresTheValuesOfStartUp) {
              g_fPanelWindowAlpha, g_fIntroTime, g_nIntroAlpha, g_bKeyAccelerate, g_bKeyBrake, g_bKeyLeft,
              g_bKeyRight, g_bKeyUp, g_bKeyDown, g_bKeyUpLeft, g_bKeyUpRight, g_bKeyDownLeft, g_bKeyDownRight,
              g_bFineAdjust, g_pPanelWindow, g_pCarWindow);
+    Scramble(g_bPanelDrag, g_bSliderDrag);
     Scramble(g_vCarPosition, g_fCarSpeed, g_fAltitude, g_bEngineOn, g_fHeading);
     Scramble(g_nScreenWidth, g_nScreenHeight, g_fAspect, g_fNearPlane, g_fFarPlane, g_vEye, g_mView, g_mWorld,
              g_mCarProjection, g_nCarWindowWidth, g_nCarWindowHeight, g_nPanelWidth, g_nPanelHeight,
@@ -75,10 +79,12 @@ TEST(SharedState, EachResetRestoresTheValuesOfStartUp) {
     ASSERT_FALSE(Shell() == g_initialShell);
 
     ResetShellState();
+    ResetWidgetState();
     ResetCarState();
     ResetCamera();
     ResetSettings();
     EXPECT_TRUE(Shell() == g_initialShell);
+    EXPECT_TRUE(Widget() == g_initialWidget);
     EXPECT_TRUE(Car() == g_initialCar);
     EXPECT_TRUE(Camera() == g_initialCamera);
     EXPECT_TRUE(Settings() == g_initialSettings);

@@ -32,10 +32,13 @@ std::filesystem::path UseWaveOutput(bool noDevice) {
     static const std::filesystem::path capture = [noDevice] {
         const auto file = folder.path / "capture.wav";
         const auto config = folder.path / "alsoft.conf";
+        // No device: ALSA asked for a device that does not exist, which is how a machine
+        // without a sound card fails, with the libraries' complaints on standard error.
         std::ofstream(config) << "[general]\n"
-                              << (noDevice ? "drivers=none\n" : "drivers=wave\n")
+                              << (noDevice ? "drivers=alsa\n" : "drivers=wave\n")
                               << "period_size=256\n"
-                              << "[wave]\nfile=" << file.string() << "\n";
+                              << "[wave]\nfile=" << file.string() << "\n"
+                              << "[alsa]\ndevice=zephra_no_such_device\n";
         setenv("ALSOFT_CONF", config.c_str(), 1);
         return file;
     }();
@@ -118,6 +121,14 @@ float Capture::Peak() const {
     float peak = 0.0f;
     for (float s : samples) peak = std::max(peak, std::fabs(s));
     return peak;
+}
+
+float Capture::LargestStep(double from, double to) const {
+    float step = 0.0f;
+    for (size_t i = FrameAt(*this, from) + 1; i < FrameAt(*this, to); ++i) {
+        step = std::max(step, std::fabs(samples[i] - samples[i - 1]));
+    }
+    return step;
 }
 
 double Capture::Fundamental(double from, double to, double expected) const {

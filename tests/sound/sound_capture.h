@@ -9,7 +9,7 @@
 
 namespace sound_test {
 
-// Points OpenAL at a wave writer (or, with noDevice, at no output at all). OpenAL reads its
+// Points OpenAL at a wave writer (or, with noDevice, at an ALSA device that is not there). OpenAL reads its
 // configuration once per process, so this must run before the first OpenAL call; later
 // calls only return the capture file's path. Each device opened afterwards starts the file
 // afresh and completes it when it closes.
@@ -39,6 +39,8 @@ struct Capture {
 
     float Rms(double from, double to) const;
     float Peak() const;
+    // The largest change from one sample to the next between two times.
+    float LargestStep(double from, double to) const;
     // Hz of the strongest period between 0.8 and 1.25 times the expected frequency.
     double Fundamental(double from, double to, double expected) const;
 };

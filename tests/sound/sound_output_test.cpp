@@ -242,6 +242,47 @@ TEST_F(SoundOutput, StopHaltsAndLeavesThePositionForAResume) {
     }
 }
 
+// A stopped loop fades out instead of being cut: a cut is a step as large as the signal
+// at that moment. Stopped a few times at different places in the file, no step around
+// the stops is larger than the sound's own steps while it plays.
+TEST_F(SoundOutput, StoppedLoopsFadeOutWithoutAStep) {
+    for (SoundId id : {SoundId::EngineLoop, SoundId::DoorBell}) {
+        Session session;
+        CSoundEffects& effects = session.Effects();
+        effects.Update(DT, false);
+        std::vector<std::pair<double, double>> played;  // start and stop of each take
+        for (double length : {0.23, 0.31, 0.27}) {
+            effects.Play(id);
+            const double started = session.Now();
+            Wait(length);
+            effects.Stop(id);
+            const double stopped = session.Now();
+            EXPECT_FALSE(effects.IsPlaying(id)) << int(id);
+            played.emplace_back(started, stopped);
+            Wait(0.12);
+        }
+        const Capture capture = session.Close();
+        for (const auto& [started, stopped] : played) {
+            const float playing = capture.LargestStep(started + 0.06, stopped - 0.04);
+            ASSERT_GT(playing, 0.005f) << int(id) << ": the sound played";
+            EXPECT_LE(capture.LargestStep(stopped - 0.04, stopped + 0.1), 1.5f * playing) << int(id);
+            EXPECT_LT(capture.Rms(stopped + 0.05, stopped + 0.1), SILENT) << int(id) << ": silent after the fade";
+        }
+    }
+}
+
+// Every sound file peaks close to full scale.
+TEST(SoundFiles, EachPeaksNearMinusOneDecibel) {
+    for (const char* name : {"engine_start.wav", "engine_loop.wav", "activator.wav", "Door_Open_Bell.wav",
+                             "engine_stop.wav"}) {
+        const auto wav = platform::ReadWavFile((ASSETS / "ZP_sound" / name).string());
+        ASSERT_TRUE(wav) << name;
+        float peak = 0.0f;
+        for (float s : wav->samples) peak = std::max(peak, std::fabs(s));
+        EXPECT_NEAR(20.0 * std::log10(peak), -1.0, 0.25) << name;
+    }
+}
+
 // A folder where every sound file is missing or broken in its own way.
 class BrokenSounds : public SoundOutput {
 protected:

@@ -3,7 +3,9 @@
 // drawing states and colour blending, sliders and combo boxes.
 #include <cmath>
 
+#include "platform/font.h"
 #include "widget_test_support.h"
+#include "widgets/text_layout.h"
 
 namespace widgets::testing {
 namespace {
@@ -57,6 +59,25 @@ TEST_F(DialogTest, APressOnNothingDragsThePanelUntilReleasedAnywhere) {
     EXPECT_EQ(g_bPanelDrag, 0);
     EXPECT_EQ(dialog.GetImage(PANEL_BACKGROUND_ID)->m_bPressed, 0);
     EXPECT_TRUE(events.empty());
+}
+
+TEST_F(DialogTest, ALostGrabEndsThePressWithoutAClick) {
+    dialog.AddImage(PANEL_BACKGROUND_ID, 0, 0, 384, 256);
+    CTwoStateButton* button = nullptr;
+    dialog.AddTwoStateButton(731, L"", 34, 37, 83, 26, false, false, 0, false, &button);
+    CSlider* slider = nullptr;
+    dialog.AddSlider(107, 100, 175, 182, 12, 0, 100, 50, false, &slider);
+    const platform::Message lost = Mouse(MessageType::CaptureLost, 0, 0);
+    for (auto [x, y] : {std::pair{200, 100}, std::pair{40, 40}, std::pair{191, 180}}) {
+        Send(Mouse(MessageType::LeftButtonDown, x, y));
+        EXPECT_TRUE(Send(lost));
+        EXPECT_EQ(dialog.GetPressedControl(), nullptr);
+    }
+    EXPECT_EQ(g_bPanelDrag, 0);
+    EXPECT_EQ(g_bSliderDrag, 0);
+    EXPECT_FALSE(button->GetChecked());
+    EXPECT_EQ(button->m_bPressed, 0);
+    EXPECT_FALSE(Send(lost)) << "with nothing pressed it is not the dialog's";
 }
 
 TEST_F(DialogTest, LatchedButtonChecksOnceAndIgnoresClicksWhileChecked) {
@@ -371,6 +392,37 @@ TEST_F(DialogTest, ChangeCountTellsWhetherThePictureCanDiffer) {
     other = context;
     other.fTime += 10;  // time alone changes nothing without a caret
     EXPECT_FALSE(dialog.NeedsRender(other));
+}
+
+}  // namespace
+}  // namespace widgets::testing
+
+namespace widgets::testing {
+namespace {
+
+TEST_F(DialogTest, TextFormatsPlaceAndWrapText) {
+    platform::Font* font = resources.GetFont(0);
+    ASSERT_NE(font, nullptr) << "no font matched the skin's face";
+    const Rect box{10, 20, 110, 60};
+    const float width = TextWidth(*font, L"HELLO");
+    const auto left = LayoutText(*font, L"HELLO", box, TEXT_LEFT | TEXT_TOP);
+    const auto centred = LayoutText(*font, L"HELLO", box, TEXT_CENTER | TEXT_VCENTER);
+    ASSERT_EQ(left.size(), 5u);
+    EXPECT_EQ(left[0].x, 10);
+    EXPECT_NEAR(centred[0].x, 10 + (100 - width) / 2, 1);
+    EXPECT_GT(centred[0].baseline, left[0].baseline);
+    // Word-wrapped: whole words on lines that fit, one line below the other.
+    const auto lines = WrapLines(*font, L"DATA GOES HERE", 60);
+    ASSERT_GE(lines.size(), 2u);
+    for (std::wstring_view line : lines) EXPECT_LE(TextWidth(*font, line), 60) << std::wstring(line).c_str();
+    EXPECT_EQ(lines.front(), L"DATA");
+    const auto wrapped = LayoutText(*font, L"DATA GOES HERE", {0, 0, 60, 100}, TEXT_WORDBREAK);
+    EXPECT_EQ(wrapped.back().baseline - wrapped.front().baseline, float(font->LineHeight() * (lines.size() - 1)));
+    // A word longer than the line is cut rather than lost.
+    const auto cut = WrapLines(*font, L"WWWWWWWWWWWW", 30);
+    std::wstring joined;
+    for (std::wstring_view line : cut) joined += line;
+    EXPECT_EQ(joined, L"WWWWWWWWWWWW");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 # A dialog shown in the panel popup: a click on its button raises the button's event and
-# lights it; a click into its edit box and typing puts the text there, and the typed keys
-# never reach the toy's key table (Space would take off); Esc still ends the toy.
+# lights it; the wheel over its slider moves it; a click into its edit box and typing puts
+# the text there; Esc, which the box leaves alone, still ends the toy.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 prepare_toy
@@ -26,6 +26,11 @@ grep -q 'event 0x401 id 771' "$SCRATCH/out" || fail "the button raised no event:
 sleep 1.5
 [ "$(lit_share)" -gt 30 ] || fail "the clicked button does not show its lit picture"
 
+# Two notches of the wheel over the slider at (100, 175, 182, 12) move it up by two.
+xdotool mousemove $((px + 150)) $((py + 181)) click 4 click 4
+for _ in $(seq 50); do grep -q 'event 0x501 id 107' "$SCRATCH/out" && break; sleep 0.1; done
+grep -q 'event 0x501 id 107' "$SCRATCH/out" || fail "the wheel did not move the slider"
+
 # The edit box at (45, 200, 141, 19).
 xdotool mousemove $((px + 100)) $((py + 209)) click 1
 sleep 0.3
@@ -35,5 +40,6 @@ xdotool key BackSpace
 sleep 0.3
 xdotool key Escape
 wait_for_exit "$TOY" 15 || fail "Esc did not end the toy"
+grep -qx 'value: 52' "$SCRATCH/out" || fail "the slider holds $(sed -n 's/^value: //p' "$SCRATCH/out")"
 grep -qx 'text: Fly m' "$SCRATCH/out" || fail "the edit box holds '$(sed -n 's/^text: //p' "$SCRATCH/out")'"
 echo "dialog in the panel: ok"

@@ -1,6 +1,6 @@
 // The toy with a test dialog in its panel popup, for the end-to-end test: the dashboard's
-// background, a latched park button and an edit box. Events and, at the end, the edit
-// box's text are printed to the standard output.
+// background, a latched park button, a slider and an edit box. Events and, at the end,
+// the slider's value and the edit box's text are printed to the standard output.
 #include <cstdio>
 #include <string>
 
@@ -50,13 +50,18 @@ int main() {
     park->m_bLatch = 1;
     park->GetElement(0)->rcTexture = {158, 325, 263, 348};
     park->GetElement(1)->rcTexture = {128, 118, 233, 141};
+    widgets::CSlider* volume = nullptr;
+    dialog.AddSlider(107, 100, 175, 182, 12, 0, 100, 50, false, &volume);
+    volume->GetElement(0)->rcTexture = {483, 137, 497, 151};
+    volume->GetElement(1)->rcTexture = {481, 156, 499, 168};
+    volume->UpdateRects();
     widgets::CEditBox* edit = nullptr;
     dialog.AddEditBox(EDIT_ID, L"", 45, 200, 141, 19, false, &edit);
     edit->SetTextColor(0xFF050505);
     g_WidgetResources.SetDialogSlot(4, &dialog);
 
     const int exitCode = RunZephra();
-    std::printf("text: %s\n", Utf8(edit->GetText()).c_str());
+    std::printf("value: %d\ntext: %s\n", volume->GetValue(), Utf8(edit->GetText()).c_str());
     std::fflush(stdout);
     g_WidgetResources.SetDialogSlot(4, nullptr);
     platform::framework::Shutdown();

@@ -11,7 +11,7 @@
 #include "platform/window.h"
 #include "widgets/dialog.h"
 #include "widgets/widget_resources.h"
-#include "widgets/widget_state.h"
+#include "shared/widget_state.h"
 
 namespace widgets::testing {
 

@@ -77,15 +77,21 @@ Vector3 CanopyPosition(float u, float v) {
 
 const Vector3 CANOPY_INSIDE{0, 0.6f, CANOPY_Z};
 
-enum class CanopyPart { FRAME, WINDSCREEN, DOOR_L, GLASS_L, DOOR_R, GLASS_R, QUARTER_L, QUARTER_R };
+enum class CanopyPart { FRAME, WINDSCREEN, DOOR_L, GLASS_L, DOOR_R, GLASS_R, REAR_WINDOW_L, REAR_WINDOW_R };
+
+// Each door is a whole flank of the canopy, from the windscreen pillar round to the tail,
+// with its side window and a quarter light behind it, so that the doors are a good part
+// of what is seen from behind, where the parked car is first seen. The narrow roof strip
+// between the hinges carries the split rear window.
+constexpr float DOOR_HINGE_L = 0.45f, DOOR_HINGE_R = 0.55f;
 
 CanopyPart ClassifyCanopy(float u, float t) {
-    const bool glassRows = t > -0.34f && t < 0.27f;
+    const bool glassRows = (t > -0.34f && t < 0.27f) || (t > -0.80f && t < -0.48f);
     if (t > 0.40f && t < 0.93f && u > 0.10f && u < 0.90f) return CanopyPart::WINDSCREEN;
-    if (t > -0.40f && t < 0.32f && u < 0.40f) return glassRows && u > 0.10f && u < 0.37f ? CanopyPart::GLASS_L : CanopyPart::DOOR_L;
-    if (t > -0.40f && t < 0.32f && u > 0.60f) return glassRows && u > 0.63f && u < 0.90f ? CanopyPart::GLASS_R : CanopyPart::DOOR_R;
-    if (t > -0.86f && t < -0.48f && u > 0.10f && u < 0.37f) return CanopyPart::QUARTER_L;
-    if (t > -0.86f && t < -0.48f && u > 0.63f && u < 0.90f) return CanopyPart::QUARTER_R;
+    if (t < 0.32f && u < DOOR_HINGE_L) return glassRows && u > 0.10f && u < 0.42f ? CanopyPart::GLASS_L : CanopyPart::DOOR_L;
+    if (t < 0.32f && u > DOOR_HINGE_R) return glassRows && u > 0.58f && u < 0.90f ? CanopyPart::GLASS_R : CanopyPart::DOOR_R;
+    if (t > -0.86f && t < -0.48f && u > 0.46f && u < 0.50f) return CanopyPart::REAR_WINDOW_L;
+    if (t > -0.86f && t < -0.48f && u > 0.50f && u < 0.54f) return CanopyPart::REAR_WINDOW_R;
     return CanopyPart::FRAME;
 }
 
@@ -101,15 +107,16 @@ int CanopySteps(float span, float cellsPerUnit, int least) {
 // inside (so that an open door shows a finished interior), or both. The skin's steps
 // depend only on a cell's span, so neighbouring cells meet without cracks.
 void AddCanopyPart(Mesh& mesh, CanopyPart part, const Material& outer, bool skin, bool lined) {
-    static const float U[] = {0, 0.10f, 0.37f, 0.40f, 0.60f, 0.63f, 0.90f, 1};
-    static const float T[] = {-1, -0.86f, -0.48f, -0.40f, -0.34f, 0.27f, 0.32f, 0.40f, 0.93f, 1};
-    for (int i = 0; i + 1 < 8; ++i) {
-        for (int j = 0; j + 1 < 10; ++j) {
+    static const float U[] = {0, 0.10f, 0.42f, 0.45f, 0.46f, 0.50f, 0.54f, 0.55f, 0.58f, 0.90f, 1};
+    static const float T[] = {-1, -0.86f, -0.80f, -0.48f, -0.40f, -0.34f, 0.27f, 0.32f, 0.40f, 0.93f, 1};
+    constexpr int NU = int(std::size(U)), NT = int(std::size(T));
+    for (int i = 0; i + 1 < NU; ++i) {
+        for (int j = 0; j + 1 < NT; ++j) {
             const float u0 = U[i], u1 = U[i + 1], v0 = 0.5f * (T[j] + 1), v1 = 0.5f * (T[j + 1] + 1);
             if (ClassifyCanopy(0.5f * (u0 + u1), 0.5f * (T[j] + T[j + 1])) != part) continue;
             // The canopy closes fast at its ends, so the end rows keep a step inside.
             const int nu = CanopySteps(u1 - u0, CANOPY_SKIN_CELLS, 1);
-            const int nv = CanopySteps(v1 - v0, CANOPY_SKIN_CELLS, j == 0 || j + 2 == 10 ? 2 : 1);
+            const int nv = CanopySteps(v1 - v0, CANOPY_SKIN_CELLS, j == 0 || j + 2 == NT ? 2 : 1);
             auto at = [=](float a, float b) { return Vector2{u0 + (u1 - u0) * a, v0 + (v1 - v0) * b}; };
             if (skin) {
                 AddSurface(mesh, outer, nu, nv, [&](float a, float b) {
@@ -140,7 +147,8 @@ Mesh BodyMesh() {
         const float v = HullRow(w);
         return SurfacePoint{HullPosition(u, v), {u, v}, SurfaceNormal(HullPosition, u, v)};
     }, {0, -1.3f, HULL_MID_Z});
-    AddCanopyPart(m, CanopyPart::FRAME, looks::CREAM, true, true);
+    // The canopy's fixed frame in the body's teal, so that the cream doors read as doors.
+    AddCanopyPart(m, CanopyPart::FRAME, looks::TEAL, true, true);
 
     // Chrome belt line along both sides, over the seam of the two paint tones.
     for (float u : {0.27f, 0.73f}) {
@@ -228,6 +236,9 @@ constexpr float NACELLE_X = 6.45f;
 constexpr float NACELLE_SCALE = 1.3f;
 // Steps round the nacelle's duct, its largest round outline.
 constexpr int NACELLE_SEGMENTS = 14;
+// The fan's height in the duct, in the duct's units, and its blade count.
+constexpr float FAN_HEIGHT = 0.04f;
+constexpr int FAN_BLADES = 7;
 
 // The corner's pieces by name, in the car's space at rest.
 std::map<std::string, Mesh> CornerPieces(const Corner& c, Vector3 root, bool& fanAxisZ) {
@@ -258,47 +269,63 @@ std::map<std::string, Mesh> CornerPieces(const Corner& c, Vector3 root, bool& fa
     AddBlob(p["PYLON"], looks::TEAL, {tipX, y, c.z - 0.33f}, {0.5f, 0.24f, 0.75f}, 2.4f, 10, 5);
     std::map<std::string, Mesh> unit;
 
-    AddRing(unit["COWL"], looks::TEAL, hub, up, 1.0f, 0.17f, 0.5f, NACELLE_SEGMENTS, 6);
+    // An open duct: a deep exhaust band below and a shallow band under the intake lip,
+    // joined by six struts, so that the fan turning between them is seen from the side,
+    // where the parked car and the car in flight are looked at.
+    AddRing(unit["COWL"], looks::TEAL, hub + up * -0.36f, up, 1.0f, 0.17f, 0.14f, NACELLE_SEGMENTS, 4);
+    AddRing(unit["COWL"], looks::TEAL, hub + up * 0.37f, up, 1.0f, 0.15f, 0.07f, NACELLE_SEGMENTS, 3);
+    for (int k = 0; k < 6; ++k) {
+        const float a = 2 * PI * k / 6 + PI / 6;
+        const Vector3 radial{std::cos(a), 0, std::sin(a)};
+        AddPlank(unit["COWL"], looks::TEAL, 4, 3, [=](float v) {
+            return PlankSection{hub + radial * 1.02f + up * (-0.26f + 0.6f * v), Cross(up, radial), radial, 0.12f, 0.08f};
+        });
+    }
     AddRing(unit["INTAKE_LIP"], looks::CHROME, hub + up * 0.47f, up, 1.0f, 0.2f, 0.07f, NACELLE_SEGMENTS, 4);
-    AddRing(unit["COWL_TRIM"], looks::CHROME, hub, up, 1.17f, 0.035f, 0.07f, NACELLE_SEGMENTS, 4);
-    AddStud(unit["COWL_GRILLE"], looks::DARK_METAL, hub + Vector3{0, 0, -1.18f}, {0, 0, -1}, 0.25f, 0.05f, 4, 8, 3);
-    AddStud(unit["NAV_LIGHT"], s > 0 ? looks::NAV_GREEN : looks::NAV_RED, hub + Vector3{s * 1.18f, 0.05f, 0},
-            {s, 0, 0}, 0.14f, 0.07f, 2.4f, 6, 3);
+    AddRing(unit["COWL_TRIM"], looks::CHROME, hub + up * -0.22f, up, 1.17f, 0.035f, 0.05f, NACELLE_SEGMENTS, 3);
+    AddStud(unit["COWL_GRILLE"], looks::DARK_METAL, hub + Vector3{0, -0.36f, -1.18f}, {0, 0, -1}, 0.2f, 0.05f, 4, 8, 3);
+    AddStud(unit["NAV_LIGHT"], s > 0 ? looks::NAV_GREEN : looks::NAV_RED, hub + Vector3{s * 1.18f, -0.36f, 0},
+            {s, 0, 0}, 0.12f, 0.07f, 2.4f, 6, 3);
+    // The fan's bearing sits low in the exhaust on four stators, and the hub rises from it
+    // to the fan: what a double click on the middle of the fan meets, which spins it.
     AddLathe(unit["FAN_DUCT"], looks::DARK_METAL, hub, up,
-             {{0, -0.44f}, {0.86f, -0.44f}, {0.86f, -0.36f}, {0.3f, -0.36f}, {0.28f, -0.3f}, {0, -0.3f}}, NACELLE_SEGMENTS, hub);
-    AddLathe(unit["HUB"], looks::DARK_METAL, hub, up,
-             {{0, -0.36f}, {0.27f, -0.36f}, {0.27f, -0.05f}, {0, -0.05f}}, 8, hub + up * -0.2f);
+             {{0, -0.46f}, {0.32f, -0.46f}, {0.32f, -0.34f}, {0, -0.34f}}, 8, hub + up * -0.4f);
+    AddLathe(unit["FAN_DUCT"], looks::DARK_METAL, hub, up,
+             {{0, -0.36f}, {0.2f, -0.36f}, {0.2f, FAN_HEIGHT - 0.05f}, {0, FAN_HEIGHT - 0.05f}}, 8, hub + up * -0.2f);
     for (int k = 0; k < 4; ++k) {
         const float a = PI * 0.5f * k + PI * 0.25f;
         Vector3 dir{std::cos(a), 0, std::sin(a)};
         AddPlank(unit["STATOR"], looks::DARK_METAL, 4, 3, [=](float v) {
-            return PlankSection{hub + dir * (0.25f + 0.6f * v) + up * -0.25f, up, Cross(up, dir), 0.14f, 0.04f};
+            return PlankSection{hub + dir * (0.28f + 0.6f * v) + up * -0.4f, up, Cross(up, dir), 0.1f, 0.04f};
         });
     }
     for (int k = 0; k < 3; ++k) {
         const float dz = 0.5f * (k - 1);
         const float half = std::sqrt(1.0f - dz * dz) * 0.95f;
         AddPlank(unit[k == 0 ? "VANE_1" : k == 1 ? "VANE_2" : "VANE_3"], looks::DARK_METAL, 4, 3, [=](float v) {
-            return PlankSection{hub + Vector3{-half + 2 * half * v, -0.56f, dz}, {0, 0.8f, -0.6f}, {0, 0.6f, 0.8f}, 0.22f,
+            return PlankSection{hub + Vector3{-half + 2 * half * v, -0.56f, dz}, {0, 0.8f, -0.6f}, {0, 0.6f, 0.8f}, 0.16f,
                                 0.04f};
         });
     }
-    // Seven twisted blades just below the lip; the fan spins about the duct's axis.
-    for (int k = 0; k < 7; ++k) {
-        const float a0 = 2 * PI * k / 7;
+    // Seven broad, steeply pitched blades in the open band; the fan spins about the duct's
+    // axis. The engine turns it 3.8 rad a frame, which steps the seven-fold pattern on by
+    // 0.21 rad, a quarter of a blade's spacing, in the direction of the spin: seen frame
+    // by frame the blades visibly turn forwards rather than flicker.
+    for (int k = 0; k < FAN_BLADES; ++k) {
+        const float a0 = 2 * PI * k / FAN_BLADES;
         AddPlank(unit["FAN"], looks::FAN, 4, 3, [=](float v) {
-            const float r = 0.26f + 0.56f * v;
+            const float r = 0.22f + 0.62f * v;
             Vector3 radial{std::cos(a0), 0, std::sin(a0)};
             Vector3 tangent{-std::sin(a0), 0, std::cos(a0)};
-            const float pitch = 0.55f - 0.3f * v;
+            const float pitch = 0.8f - 0.3f * v;
             Vector3 chord = tangent * std::cos(pitch) + up * std::sin(pitch);
             Vector3 thick = Cross(chord, radial);
-            return PlankSection{hub + radial * r + up * -0.12f, chord, thick, 0.34f - 0.08f * v, 0.035f};
+            return PlankSection{hub + radial * r + up * FAN_HEIGHT, chord, thick, 0.42f - 0.1f * v, 0.04f};
         });
     }
-    AddRing(unit["BLADE_RING"], looks::CHROME, hub + up * -0.12f, up, 0.81f, 0.02f, 0.06f, NACELLE_SEGMENTS, 3);
-    AddLathe(unit["SPINNER"], looks::CHROME, hub, up,
-             {{0, -0.06f}, {0.2f, -0.06f}, {0.2f, 0.02f}, {0.14f, 0.12f}, {0, 0.16f}}, 8, hub);
+    AddRing(unit["BLADE_RING"], looks::CHROME, hub + up * FAN_HEIGHT, up, 0.85f, 0.02f, 0.05f, NACELLE_SEGMENTS, 3);
+    AddLathe(unit["SPINNER"], looks::CHROME, hub + up * FAN_HEIGHT, up,
+             {{0, -0.06f}, {0.2f, -0.06f}, {0.2f, 0.02f}, {0.14f, 0.12f}, {0, 0.16f}}, 8, hub + up * FAN_HEIGHT);
     const Matrix place = MatrixScaling(NACELLE_SCALE, NACELLE_SCALE, NACELLE_SCALE) * MatrixTranslation(at.x, at.y, at.z);
     for (auto& [name, mesh] : unit) p[name] = Transformed(mesh, place);
     fanAxisZ = c.prefix == "LB_" || c.prefix == "RB_";
@@ -314,7 +341,7 @@ void BuildCorner(Frame& chassis, const Corner& c) {
     bool fanAxisZ = false;
     std::map<std::string, Mesh> pieces = CornerPieces(c, root, fanAxisZ);
     const Vector3 hub{c.side * NACELLE_X, root.y, c.z - 0.35f};
-    const Vector3 fanHub = hub + Vector3{0, -0.12f * NACELLE_SCALE, 0};
+    const Vector3 fanHub = hub + Vector3{0, FAN_HEIGHT * NACELLE_SCALE, 0};
     const std::string& P = c.prefix;
     std::map<std::string, Frame*> frames;
 
@@ -351,7 +378,7 @@ void BuildCorner(Frame& chassis, const Corner& c) {
         add(cowl, "COWL_GRILLE", atHub);
         Frame& fan = add(duct, "FAN", atFan);
         add(fan, "SPINNER", atFan);
-        owner = {{"STATOR", "FAN_DUCT"}, {"HUB", "FAN_DUCT"}, {"BLADE_RING", "FAN"}};
+        owner = {{"STATOR", "FAN_DUCT"}, {"BLADE_RING", "FAN"}};
     } else {
         Frame& nacelle = add(wing, "NACELLE", atHub);
         add(wing, "PYLON", atHub);
@@ -364,13 +391,13 @@ void BuildCorner(Frame& chassis, const Corner& c) {
         add(cowl, "INTAKE_LIP", atHub);
         add(cowl, "COWL_TRIM", atHub);
         add(duct, "STATOR", atHub);
-        if (P != "RB_") add(duct, "HUB", atHub);
+        if (P != "RB_") add(duct, "HUB", atHub);  // its mesh is the duct's, where picking finds it
         add(vane, "VANE_2", atHub);
         add(vane, "VANE_3", atHub);
         add(fan, "SPINNER", atFan);
         if (P == "RF_") add(fan, "BLADE_RING", atFan);
         owner = {{"WING_STRIPE", "WING"}, {"AILERON", "WING"},  {"LANDING_LIGHT", "WING"},
-                 {"COWL_GRILLE", "COWL"}, {"HUB", "FAN_DUCT"}, {"BLADE_RING", "FAN"}};
+                 {"COWL_GRILLE", "COWL"}, {"BLADE_RING", "FAN"}};
     }
     for (auto& [name, mesh] : pieces) {
         auto f = frames.find(name);
@@ -496,7 +523,7 @@ Frame BuildCar() {
     // Doors are the canopy's halves, hinged along the roof; both are turned half
     // round so that the left one opens up and out under a positive roll and the
     // right one under a negative roll.
-    const Vector3 hingeL = CanopyPosition(0.40f, 0.5f), hingeR = CanopyPosition(0.60f, 0.5f);
+    const Vector3 hingeL = CanopyPosition(DOOR_HINGE_L, 0.5f), hingeR = CanopyPosition(DOOR_HINGE_R, 0.5f);
     // The door frames carry their inner panels, so that each door has a mesh of its
     // own to be picked by (the right door's first child is its window's frame).
     Frame& doorL = scene.Add("ZEP_LEFT_DOOR", Placement(hingeL, PI));
@@ -527,10 +554,11 @@ Frame BuildCar() {
 
     Frame& front = body.Add("WINDOW_FRONT");
     front.Add("").mesh = CanopyMesh(CanopyPart::WINDSCREEN, looks::GLASS);
+    // The rear window, split down the roof strip.
     Frame& quarterL = body.Add("WINDOW_LB");
-    quarterL.Add("").mesh = CanopyMesh(CanopyPart::QUARTER_L, looks::GLASS);
+    quarterL.Add("").mesh = CanopyMesh(CanopyPart::REAR_WINDOW_L, looks::GLASS);
     Frame& quarterR = body.Add("WINDOW_RB");
-    quarterR.Add("").mesh = CanopyMesh(CanopyPart::QUARTER_R, looks::GLASS);
+    quarterR.Add("").mesh = CanopyMesh(CanopyPart::REAR_WINDOW_R, looks::GLASS);
 
     CheckNumbers(root);
     return root;

@@ -50,6 +50,13 @@ PreviewPose Flight() {
 
 int CountNamed(const Frame& root) { return static_cast<int>(NumberedNames(root).size()); }
 
+// Every triangle of the car costs on a software rasteriser, so the count is shown.
+size_t CountTriangles(const Frame& root) {
+    size_t count = 0;
+    for (const Frame* frame : WalkOrder(root)) count += frame->mesh.faces.size();
+    return count;
+}
+
 bool WritePreviews(const std::filesystem::path& dir, const Frame& car,
                    const std::vector<std::pair<std::string, platform::Image>>& textureList,
                    const platform::CubeImage& cube, const Frame& horizon) {
@@ -114,7 +121,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make_models: could not write into %s\n", out.c_str());
             return 1;
         }
-        std::printf("make_models: %d named frames (car %d)\n", total, CountNamed(car));
+        std::printf("make_models: %d named frames (car %d), car %zu triangles\n", total, CountNamed(car),
+                    CountTriangles(car));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_models: %s\n", e.what());

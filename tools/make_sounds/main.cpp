@@ -6,6 +6,8 @@
 // multiple of 2 Hz, so the half-second loop holds whole periods of all of them and joins
 // without a seam; the bell is rendered around a ring for the same reason.
 //
+// Each file is scaled to peak at -1 dBFS.
+//
 // Usage: make_sounds <output folder>
 #include <algorithm>
 #include <cmath>
@@ -204,6 +206,19 @@ Samples DoorBell() {
     return out;
 }
 
+// Every file peaks at -1 dBFS, so that at full volume the toy sounds as loud as other
+// programs without clipping; the volume slider and the car's depth lower it from there.
+constexpr double PEAK = 0.8912509381337456;  // -1 dBFS
+
+Samples Normalised(Samples samples) {
+    double peak = 0.0;
+    for (double s : samples) peak = std::max(peak, std::fabs(s));
+    if (peak > 0.0) {
+        for (double& s : samples) s *= PEAK / peak;
+    }
+    return samples;
+}
+
 bool WriteWav(const std::string& path, const Samples& samples) {
     std::ofstream file(path, std::ios::binary);
     auto put16 = [&](uint16_t v) { file.put(char(v & 0xff)).put(char(v >> 8)); };
@@ -243,7 +258,7 @@ int main(int argc, char** argv) {
         {"engine_stop.wav", EngineStop(air)},
     };
     for (const auto& sound : sounds) {
-        if (!WriteWav(folder + "/" + sound.name, sound.samples)) {
+        if (!WriteWav(folder + "/" + sound.name, Normalised(sound.samples))) {
             std::fprintf(stderr, "make_sounds: cannot write %s/%s\n", folder.c_str(), sound.name);
             return 1;
         }

@@ -1,0 +1,6 @@
+#include "shared/widget_state.h"
+
+void ResetWidgetState() {
+    g_bPanelDrag = 0;
+    g_bSliderDrag = 0;
+}
