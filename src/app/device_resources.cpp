@@ -94,7 +94,7 @@ Result CreateSurfaceSet(platform::Device& device, int width, int height, Overlay
     Result result = CreateRenderTexture(device, width, height, set);
     if (Failed(result)) return result;
     set.surface = set.texture->SurfaceLevel0();
-    if (Failed(result = CreateRenderToSurface(device, set))) return result;
+    if (Failed(result = CreateRenderToSurface(device, set, 0))) return result;
     if (Failed(result = CreateSystemSurface(device, set))) return result;
     return ClearToWhite(device, *set.renderToSurface, *set.systemSurface);
 }

@@ -74,6 +74,7 @@ bool LoadModel(std::unique_ptr<models::CModel>& slot, const char* fileName) {
 int Shutdown() {
     SaveUserData();
     platform::RestoreNumLock();
+    SetUserDataControls(nullptr);
     g_pPanelState.reset();
     g_pCarModel.reset();
     g_pPathModel.reset();
@@ -115,6 +116,7 @@ int RunZephra() {
     CreateDialogs();
     g_pPanelState = std::make_unique<CPanelState>();
     g_pPanelState->CreateMailPage(*PanelDialog());
+    SetUserDataControls(g_pPanelState.get());
     g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
     g_pTerrain = std::make_unique<CTerrain>();
     g_pAnimationSystem = std::make_unique<CAnimationSystem>();
@@ -129,7 +131,6 @@ int RunZephra() {
     LoadModel(g_pHorizonModel, "horizon.X");
     LoadUserData();
     g_pTerrain->Load(g_nTerrain, {g_vEye, g_fNearPlane, g_fAspect});
-    ShowSettingsOnPanel();
     ResetTrackball();
     LoadStartupFile(*g_pAnimationSystem);
     AimCamera();

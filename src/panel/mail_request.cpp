@@ -1,31 +1,12 @@
 #include "panel/mail_request.h"
 
+#include "markup/markup_reader.h"
+
 namespace {
 
 bool IsUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_' || c == '~';
-}
-
-std::string Utf8(char32_t code) {
-    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-    std::string bytes;
-    if (code < 0x80) {
-        bytes.push_back(char(code));
-    } else if (code < 0x800) {
-        bytes.push_back(char(0xC0 | (code >> 6)));
-        bytes.push_back(char(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        bytes.push_back(char(0xE0 | (code >> 12)));
-        bytes.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-        bytes.push_back(char(0x80 | (code & 0x3F)));
-    } else {
-        bytes.push_back(char(0xF0 | (code >> 18)));
-        bytes.push_back(char(0x80 | ((code >> 12) & 0x3F)));
-        bytes.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-        bytes.push_back(char(0x80 | (code & 0x3F)));
-    }
-    return bytes;
 }
 
 // Appends what fits whole; false once something did not.
@@ -56,7 +37,7 @@ private:
 std::string PercentEncode(wchar_t character) {
     static constexpr char HEX[] = "0123456789ABCDEF";
     std::string encoded;
-    for (unsigned char byte : Utf8(char32_t(character))) {
+    for (unsigned char byte : markup::FileTextFromWide(std::wstring_view(&character, 1))) {
         if (IsUnreserved(byte)) {
             encoded.push_back(char(byte));
         } else {

@@ -18,6 +18,6 @@ constexpr size_t MAIL_ADDRESS_MAX = 511;
 // field is cut only between characters, never inside an escape.
 std::string BuildMailAddress(std::string_view mailer, const MailFields& fields);
 
-// The character as UTF-8 with every byte but the unreserved ones escaped as "%XX";
-// a character that is no Unicode scalar value becomes U+FFFD.
+// The character as UTF-8 with every byte but the unreserved ones escaped as "%XX"; a
+// character that is no Unicode scalar value becomes U+FFFD.
 std::string PercentEncode(wchar_t character);

@@ -4,8 +4,6 @@
 #include "panel/panel_events.h"
 #include "panel/panel_rows.h"
 #include "panel/strips.h"
-#include "shared/settings.h"
-#include "shared/shell_state.h"
 #include "widgets/widget_resources.h"
 
 namespace {
@@ -79,7 +77,7 @@ void CreateDialogs() {
         dialog->Init(&g_WidgetResources);
         dialog->SetCallback(OnDialogEvent, nullptr);
         dialog->SetSize(384, 256);
-        g_WidgetResources.SetDialogSlot(index, dialog.get());
+        if (!g_WidgetResources.DialogSlot(index)) g_WidgetResources.SetDialogSlot(index, dialog.get());
         g_apDialogs[size_t(index)] = std::move(dialog);
     }
     widgets::CDialog& panel = *g_apDialogs[PANEL_DIALOG];
@@ -96,7 +94,8 @@ void CreateDialogs() {
 
 void DestroyDialogs() {
     for (int index = 0; index < DIALOG_COUNT; ++index) {
-        g_WidgetResources.SetDialogSlot(index, nullptr);
+        if (g_WidgetResources.DialogSlot(index) == g_apDialogs[size_t(index)].get())
+            g_WidgetResources.SetDialogSlot(index, nullptr);
         g_apDialogs[size_t(index)].reset();
     }
 }
@@ -132,11 +131,3 @@ void ShowParked() {
 
 void LightEngineLamp() { SetPanelButton(ID_ENGINE_LAMP, true); }
 
-bool IsSoundButtonChecked() { return IsPanelButtonChecked(ID_MUTE); }
-
-void ShowSettingsOnPanel() {
-    widgets::CDialog* panel = PanelDialog();
-    if (!panel) return;
-    if (widgets::CSlider* volume = panel->GetSlider(ID_VOLUME)) volume->SetValue(g_nVolume, false);
-    if (g_bSoundButtonChecked) SetPanelButton(ID_MUTE, true);
-}

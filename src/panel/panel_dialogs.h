@@ -38,7 +38,8 @@ inline std::array<std::unique_ptr<widgets::CDialog>, DIALOG_COUNT> g_apDialogs;
 
 // Attaches the six dialogs to the widget registry with the skin and the event handler,
 // puts them in its dialog slots 0 to 5 (which g_nInputDialog selects from), and creates
-// the control panel's controls, all but the tell-a-friend page's.
+// the control panel's controls, all but the tell-a-friend page's. A slot that a program
+// around the toy filled before start-up keeps its own dialog.
 void CreateDialogs();
 void DestroyDialogs();
 
@@ -57,8 +58,3 @@ void ShowTakingOff();
 void ShowParked();
 // The start sequence's end: the engine runs.
 void LightEngineLamp();
-// The sound button (653) checked mutes every sound.
-bool IsSoundButtonChecked();
-// The volume slider and the sound button take the settings, as read from the user data
-// file, without raising events.
-void ShowSettingsOnPanel();

@@ -87,7 +87,7 @@ void OnDialogEvent(unsigned, int controlId, widgets::CControl* control, void*) {
         if (control && control->GetType() == widgets::CONTROL_SLIDER)
             g_nVolume = static_cast<widgets::CSlider*>(control)->GetValue();
         break;
-    case ID_MUTE: g_bSoundButtonChecked = IsSoundButtonChecked() ? 1 : 0; break;
+    case ID_MUTE: g_bSoundButtonChecked = IsPanelButtonChecked(ID_MUTE) ? 1 : 0; break;
     default:
         if (IsEditorControlId(controlId)) OnEditorEvent(controlId, control);
         break;

@@ -1,11 +1,12 @@
 #include "panel/panel_rows.h"
 
-#include "widgets/skin.h"
-
 namespace panel_rows {
 namespace {
 
 using namespace widgets;
+
+// Edit boxes write in near black; selection and caret keep the kit's colours.
+constexpr uint32_t EDIT_TEXT_COLOR = 0xFF050505;
 
 void Dress(CControl& control, int index, const ElementLook& look) {
     CElement* element = control.GetElement(index);
@@ -47,7 +48,7 @@ CControl* Create(CDialog& dialog, const Row& row) {
     case CONTROL_EDITBOX: {
         CEditBox* edit = nullptr;
         dialog.AddEditBox(row.id, L"", row.x, row.y, row.width, row.height, false, &edit);
-        if (edit) edit->SetTextColor(SKIN_EDIT_TEXT);
+        if (edit) edit->SetTextColor(EDIT_TEXT_COLOR);
         return edit;
     }
     default: return nullptr;

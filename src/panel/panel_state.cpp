@@ -40,6 +40,24 @@ std::wstring_view TextOf(const widgets::CEditBox* field) { return field ? field-
 
 }  // namespace
 
+void CPanelState::SetVolumeSlider(int value) {
+    widgets::CDialog* panel = PanelDialog();
+    if (widgets::CSlider* volume = panel ? panel->GetSlider(ID_VOLUME) : nullptr) volume->SetValue(value, false);
+}
+
+void CPanelState::CheckSoundButton() { SetPanelButton(ID_MUTE, true); }
+
+void CPanelState::SetRefillValue(int firstControlId, int value) {
+    struct Group {
+        int firstControlId, mask;
+    };
+    static constexpr Group GROUPS[] = {{669, 0}, {680, 1}, {702, 2}, {691, 3}};
+    for (const Group& group : GROUPS)
+        if (group.firstControlId == firstControlId) m_anRefillMask[group.mask] = value;
+}
+
+int CPanelState::RefillMask(int mask) const { return mask >= 0 && mask < 4 ? m_anRefillMask[mask] : 0; }
+
 void CPanelState::CreateMailPage(widgets::CDialog& panel) {
     for (const Row& row : MAIL_ROWS) panel_rows::Add(panel, row);
     for (int i = 0; i < 4; ++i) m_apMailField[i] = panel.GetEditBox(MAIL_FIELD_IDS[i]);

@@ -1,11 +1,21 @@
 #include "panel/strips.h"
 
+#include <array>
 #include <cmath>
 
 #include "panel/panel_dialogs.h"
 #include "shared/shell_state.h"
 
 namespace {
+
+struct ScrollingStrip {
+    int id = 0;
+    float left = 0, right = 0, width = 0;  // texels
+    float speed = 0;
+};
+
+bool g_bStripsStarted = false;
+std::array<ScrollingStrip, 6> g_aStrips;
 
 constexpr int FIRST_STRIP_ID = 735;
 constexpr float STRIP_SPEEDS[6] = {0.4f, 0.4f, 0.5f, 0.5f, 0.3f, 0.3f};

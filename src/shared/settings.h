@@ -1,6 +1,5 @@
 // Written by the panel's controls and by reading the user data file, which keeps them
-// between runs; read by the subsystems they set up. After reading the file, start-up shows
-// them on the panel (ShowSettingsOnPanel).
+// between runs; read by the subsystems they set up.
 #pragma once
 
 inline int g_nVolume = 50;             // the panel's volume slider (107), 0 to 100

@@ -3,6 +3,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "flight/overlay.h"
 #include "panel/panel_dialogs.h"
@@ -12,7 +20,39 @@
 #include "shared/car_state.h"
 #include "shared/settings.h"
 #include "shared/shell_state.h"
-#include "widgets/widget_state.h"
+#include "shared/widget_state.h"
+
+// A stand-in for the desktop's opener first on PATH: it writes its arguments, one line
+// per start, to a file.
+class StandInOpener {
+public:
+    StandInOpener() {
+        m_folder = std::filesystem::temp_directory_path() / ("zephra-opener-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_folder);
+        const auto script = m_folder / "xdg-open";
+        std::ofstream(script) << "#!/bin/sh\nprintf '%s|' \"$@\" >> '" << Log().string() << "'\necho >> '"
+                              << Log().string() << "'\n";
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        m_oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (m_folder.string() + ":" + m_oldPath).c_str(), 1);
+    }
+    ~StandInOpener() {
+        setenv("PATH", m_oldPath.c_str(), 1);
+        std::filesystem::remove_all(m_folder);
+    }
+    // Each start's arguments, joined by "|".
+    std::vector<std::string> Starts() const {
+        std::vector<std::string> starts;
+        std::ifstream log(Log());
+        for (std::string line; std::getline(log, line);) starts.push_back(line);
+        return starts;
+    }
+
+private:
+    std::filesystem::path Log() const { return m_folder / "opened.txt"; }
+    std::filesystem::path m_folder;
+    std::string m_oldPath;
+};
 
 class PanelTest : public ::testing::Test {
 protected:
@@ -34,6 +74,8 @@ protected:
     }
 
     widgets::CDialog& Panel() { return *PanelDialog(); }
+
+    StandInOpener m_opener;
 
     // A left click at a point of the panel, as its popup delivers it.
     void Click(int x, int y) {
