@@ -80,6 +80,8 @@ void SetAnimationFileChooser(AnimationFileChooser chooser) { g_pChooser = choose
 void RunFileCommand(bool save) {
     ClearOnBothDialogs(save ? ID_SAVE : ID_LOAD);
     platform::framework::Pause(true, true);
+    // The click that brought us here still holds the pointer; the dialog needs it.
+    platform::ReleaseMouse();
     PlacePanel(platform::ZOrder::NotTopmost);
     std::wstring path;
     // Longer paths than the file formats' tools have ever taken are refused like a cancel.
