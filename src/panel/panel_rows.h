@@ -19,7 +19,7 @@ struct ElementLook {
 };
 
 constexpr ElementLook Skin() { return {}; }
-constexpr ElementLook Rect(int l, int t, int r, int b) { return {Look::RectOnly, 0, {l, t, r, b}}; }
+constexpr ElementLook RectOnly(int l, int t, int r, int b) { return {Look::RectOnly, 0, {l, t, r, b}}; }
 constexpr ElementLook Tex(int slot, int l, int t, int r, int b, uint32_t normal = 0) {
     return {Look::Texture, slot, {l, t, r, b}, normal};
 }

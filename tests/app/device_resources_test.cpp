@@ -12,6 +12,7 @@
 #include "models/model.h"
 #include "models/model_draw.h"
 #include "platform/framework.h"
+#include "shared/camera.h"
 #include "shared/shell_state.h"
 
 namespace {
@@ -103,6 +104,7 @@ protected:
     void SetUp() override {
         g_pCarModel = std::make_unique<models::CModel>();
         ASSERT_TRUE(Succeeded(g_pCarModel->Load(ZEPHRA_STAGE_DIR "/zephra_6.X")));
+        ResetRenderPasses();
         std::fill_n(g_carSurfaces.systemSurface->Pixels(), 384 * 384, 0x123456u);
         std::fill_n(g_panelSurfaces.systemSurface->Pixels(), 384 * 256, 0x123456u);
     }
@@ -129,6 +131,34 @@ TEST_F(WithCarTest, ARequestedTrackballResetSkipsExactlyOneFrame) {
     RenderFrame();
     EXPECT_EQ(g_bResetTrackball, 0);
     EXPECT_FALSE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
+}
+
+TEST_F(WithCarTest, OnlyPicturesWhoseInputsChangedAreDrawnAgain) {
+    PassesDrawn drawn = RenderFrame();
+    EXPECT_TRUE(drawn.car && drawn.panel);
+    auto markPictures = [] {
+        std::fill_n(g_carSurfaces.systemSurface->Pixels(), 384 * 384, 0x123456u);
+        std::fill_n(g_panelSurfaces.systemSurface->Pixels(), 384 * 256, 0x123456u);
+    };
+    markPictures();
+    drawn = RenderFrame();
+    EXPECT_FALSE(drawn.car || drawn.panel);
+    EXPECT_TRUE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
+    EXPECT_TRUE(AllPixels(*g_panelSurfaces.systemSurface, 0x123456));
+
+    // Moving the car leaves the attitude ball, and so the panel, as it is.
+    models::ModelFrame& root = *g_pCarModel->m_pRoot;
+    root.TransformationMatrix.m[3][0] += 0.5f;
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    drawn = RenderFrame();
+    EXPECT_TRUE(drawn.car);
+    EXPECT_FALSE(drawn.panel);
+
+    g_bShowPanel = 0;
+    drawn = RenderFrame();
+    EXPECT_FALSE(drawn.car);
+    EXPECT_TRUE(drawn.panel);
+    EXPECT_TRUE(AllPixels(*g_panelSurfaces.systemSurface, 0xFFFFFF));
 }
 
 TEST(DeviceAcceptance, OldPixelShadersAreAcceptedOnTheFixedPath) {

@@ -1,8 +1,8 @@
-# The control panel in the running toy: its dashboard at start, a tab's page, take-off
-# lighting the engine lamp once the engine runs and park putting it out, the links and the
-# tell-a-friend request starting the desktop's opener (a stand-in on PATH that writes its
-# arguments), typing and Tab in the request's fields, and the close button ending the toy
-# with 0.
+# The control panel in the running toy: its dashboard at start, a tab lit under the mouse,
+# a tab's page, take-off lighting the engine lamp once the engine runs and park putting it
+# out, the links and the tell-a-friend request starting the desktop's opener (a stand-in on
+# PATH that writes its arguments), typing and Tab in the request's fields, and the close
+# button ending the toy with 0.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 prepare_toy
@@ -27,47 +27,74 @@ lit() {
 }
 # red IMAGE X Y W H: the mean red of a rectangle, in %.
 red() { convert "$SCRATCH/$1.png" -crop "$4x$5+$2+$3" +repage -format '%[fx:int(mean.r * 100)]' info:; }
-click() { xdotool mousemove $((px + $1)) $((py + $2)) click 1; sleep "${3:-0.8}"; }
+# The checks below look at a fresh picture of the panel, "now".
+is_lit() { [ "$(lit now "$@")" -gt 30 ]; }
+is_dark() { [ "$(lit now "$@")" -lt 10 ]; }
+lamp_lit() { [ "$(red now 241 67 24 25)" -gt $((dark_lamp + 15)) ]; }
+lamp_dark() { [ "$(red now 241 67 24 25)" -le $((dark_lamp + 5)) ]; }
+# within SECONDS CHECK...: true once the check holds on a fresh picture; a loaded machine
+# draws slowly, and colours blend over the frames' time.
+within() {
+  local seconds=$1
+  shift
+  for _ in $(seq $((seconds * 5))); do
+    shot now
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+click() { xdotool mousemove $((px + $1)) $((py + $2)) click 1; sleep 0.3; }
 opened() { cat "$SCRATCH/opened" 2>/dev/null || true; }
+# opens_within SECONDS TEXT: true once the opener's record reads the text.
+opens_within() {
+  for _ in $(seq $(($1 * 5))); do
+    [ "$(opened)" = "$2" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
 
 # The dashboard: tab 731 and park lit, take-off and the engine lamp dark, the picture
 # of a finished board (nothing of the see-through white inside the frame).
-shot dashboard
-[ "$(lit dashboard 34 37 83 26)" -gt 30 ] || fail "tab 731 is not lit at start"
-[ "$(lit dashboard 31 69 105 23)" -gt 30 ] || fail "park is not lit at start"
-[ "$(lit dashboard 31 97 87 23)" -lt 10 ] || fail "take-off is lit at start"
-dark_lamp=$(red dashboard 241 67 24 25)
-holes=$(convert "$SCRATCH/dashboard.png" -crop 340x200+22+40 +repage -fx 'r > 0.99 && g > 0.99 && b > 0.99' \
+shot now
+is_lit 34 37 83 26 || fail "tab 731 is not lit at start"
+is_lit 31 69 105 23 || fail "park is not lit at start"
+is_dark 31 97 87 23 || fail "take-off is lit at start"
+dark_lamp=$(red now 241 67 24 25)
+holes=$(convert "$SCRATCH/now.png" -crop 340x200+22+40 +repage -fx 'r > 0.99 && g > 0.99 && b > 0.99' \
   -format '%[fx:int(mean * 10000)]' info:)
 [ "$holes" -lt 5 ] || fail "the dashboard shows the see-through key inside its frame ($holes per 10000)"
 
+# An unlit tab lights under the mouse and goes out when it leaves.
+xdotool mousemove $((px + 150)) $((py + 50))
+within 5 is_lit 117 37 66 26 || fail "tab 732 does not light under the mouse"
+xdotool mousemove $((px + 225)) $((py + 50))
+within 5 is_dark 117 37 66 26 || fail "tab 732 stays lit after the mouse left it"
+
 # Tab 732 shows page 2: its tab lit, the dashboard's put out, the attitude ball covered.
 click 150 50
-shot about
-[ "$(lit about 117 37 66 26)" -gt 30 ] || fail "tab 732 is not lit on page 2"
-[ "$(lit about 34 37 83 26)" -lt 10 ] || fail "tab 731 stays lit on page 2"
-[ "$(lit about 31 69 105 23)" -lt 10 ] || fail "the dashboard's park button shows on page 2"
+within 5 is_dark 34 37 83 26 || fail "tab 731 stays lit on page 2"
+is_lit 117 37 66 26 || fail "tab 732 is not lit on page 2"
+is_dark 31 69 105 23 || fail "the dashboard's park button shows on page 2"
 click 75 50
+within 5 is_lit 31 69 105 23 || fail "tab 731 does not show the dashboard again"
 
 # Take-off: the engine lamp lights after the engine loop starts (3.7 s), park puts it out.
-click 75 108 0.3
-shot taking_off
-[ "$(lit taking_off 31 97 87 23)" -gt 30 ] || fail "take-off is not lit after its click"
-[ "$(red taking_off 241 67 24 25)" -le $((dark_lamp + 5)) ] || fail "the lamp lit before the engine runs"
-sleep 5
-shot flying
-[ "$(red flying 241 67 24 25)" -gt $((dark_lamp + 15)) ] || fail "the engine lamp did not light"
+click 75 108
+within 5 is_lit 31 97 87 23 || fail "take-off is not lit after its click"
+lamp_dark || fail "the lamp lit before the engine runs"
+within 20 lamp_lit || fail "the engine lamp did not light"
 click 83 80
-shot parked
-[ "$(red parked 241 67 24 25)" -le $((dark_lamp + 5)) ] || fail "park did not put the lamp out"
-[ "$(lit parked 31 69 105 23)" -gt 30 ] || fail "park is not lit after its click"
+within 5 lamp_dark || fail "park did not put the lamp out"
+is_lit 31 69 105 23 || fail "park is not lit after its click"
 
 # The links: each click starts the opener with its address.
 click 311 240
 click 96 240
 click 260 238
 click 140 93
-[ "$(opened)" = "$(printf '%s|\n%s|\n%s|' "$ZEPHRA_SITE_ADDRESS" "$ZEPHRA_PARTNER_ADDRESS" "$ZEPHRA_SITE_ADDRESS")" ] ||
+opens_within 10 "$(printf '%s|\n%s|\n%s|' "$ZEPHRA_SITE_ADDRESS" "$ZEPHRA_PARTNER_ADDRESS" "$ZEPHRA_SITE_ADDRESS")" ||
   fail "the links opened: $(opened)"
 : >"$SCRATCH/opened"
 
@@ -78,23 +105,18 @@ click 115 114
 xdotool type --delay 40 'Ann & Bo'
 for text in 'ann@x.example' 'Me Too' 'me+1@y.example'; do
   xdotool key Tab
-  sleep 0.2
   xdotool type --delay 40 "$text"
 done
-sleep 0.5
 click 195 207
-[ "$(opened)" = "$ZEPHRA_MAILER_ADDRESS/emailer/auto_mail.php?to=ann%40x.example&friends_name=Ann%20%26%20Bo&your_name=Me%20Too&your_email=me%2B1%40y.example|" ] ||
+opens_within 10 "$ZEPHRA_MAILER_ADDRESS/emailer/auto_mail.php?to=ann%40x.example&friends_name=Ann%20%26%20Bo&your_name=Me%20Too&your_email=me%2B1%40y.example|" ||
   fail "the mail request opened: $(opened)"
-shot sent
-[ "$(lit sent 31 69 105 23)" -gt 30 ] || fail "send did not show the dashboard"
+within 5 is_lit 31 69 105 23 || fail "send did not show the dashboard"
 
 # Space on the dashboard is the keyboard table's again: take-off.
 xdotool key space
-sleep 0.5
-shot space
-[ "$(lit space 31 97 87 23)" -gt 30 ] || fail "Space after sending did not take off"
+within 5 is_lit 31 97 87 23 || fail "Space after sending did not take off"
 
-click 332 16 0
+xdotool mousemove $((px + 332)) $((py + 16)) click 1
 wait_for_exit "$TOY" 10 || fail "the close button did not end the toy"
 [ "$EXIT_CODE" = 0 ] || fail "the toy ended with $EXIT_CODE"
 echo "panel: ok"

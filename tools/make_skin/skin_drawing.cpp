@@ -715,7 +715,9 @@ void SizeFace(cairo_t* cr, const TexelRect& r, bool lit) {
     }
 }
 
-void SizeButton(cairo_t* cr, const TexelRect& r) { SizeFace(cr, r, false); }
-void SizeButtonLit(cairo_t* cr, const TexelRect& r) { SizeFace(cr, r, true); }
+// The car-size button that is lit is the size the car can change to, the unlit one the
+// size it has: the unlit picture carries the chosen dot, so the pair reads as a choice.
+void SizeButton(cairo_t* cr, const TexelRect& r) { SizeFace(cr, r, true); }
+void SizeButtonLit(cairo_t* cr, const TexelRect& r) { SizeFace(cr, r, false); }
 
 }  // namespace skin::draw
