@@ -25,9 +25,7 @@ px=$(window_field "$panel" 'Absolute upper-left X')
 py=$(window_field "$panel" 'Absolute upper-left Y')
 # Clicks and drags at dialog pixels of the panel.
 at() { xdotool mousemove $((px + $1)) $((py + $2)); }
-# A click held as long as a hand holds it: the focus the press hands to the panel arrives
-# while the button is still down.
-click() { at "$1" "$2"; sleep 0.2; xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.4; }
+click() { at "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.4; }
 car_shot() { import -window "$car" "$SCRATCH/$1.png"; }
 differs() { [ "$(compare -metric AE "$SCRATCH/$1.png" "$SCRATCH/$2.png" null: 2>&1 || true)" -gt 50 ]; }
 
