@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
 #include "animation/animation_files.h"
 #include "models/model.h"
@@ -93,7 +92,7 @@ void CreatePoseEditorControls(CDialog& dialog) {
     AddButton(dialog, ID_LOAD, 2, 2, 20, 20, {120, 55, 140, 75});
     AddButton(dialog, ID_SAVE, 27, 2, 20, 20, {140, 55, 160, 75});
     AddButton(dialog, ID_RESET_POSE, 52, 2, 20, 20, {160, 55, 180, 75});
-    AddButton(dialog, ID_NO_ACTION_2, 77, 2, 20, 20, {240, 35, 260, 55});
+    AddButton(dialog, ID_SPARE_BUTTON, 77, 2, 20, 20, {240, 35, 260, 55});
     AddButton(dialog, ID_DELETE_POSE, 102, 2, 20, 20, {200, 55, 220, 75});
     AddButton(dialog, ID_ADD_POSE, 330, 2, 20, 20, {180, 55, 200, 75});
     AddEditBox(dialog, ID_POSE_NAME, L"POSE NAME", 185, 2, 142, 18);
@@ -123,7 +122,7 @@ void CreateAnimationEditorControls(CDialog& dialog) {
     AddButton(dialog, ID_NO_ACTION, 2, 114, 20, 20, {160, 55, 180, 75});
     AddButton(dialog, ID_DELETE_ANIMATION, 2, 142, 20, 20, {200, 55, 220, 75});
     AddButton(dialog, ID_EXPORT_IDENTIFIERS, 2, 170, 20, 20, {240, 55, 260, 75});
-    AddButton(dialog, ID_NO_ACTION_2, 2, 198, 20, 20, {240, 35, 260, 55});
+    AddButton(dialog, ID_SPARE_BUTTON, 2, 198, 20, 20, {240, 35, 260, 55});
     AddImage(dialog, ID_TRANSPORT_BAR, 290, 2, 142, 36, {0, 476, 142, 512});
     if (widgets::CImageControl* bar = dialog.GetImage(ID_TRANSPORT_BAR)) bar->SetEnabled(false);
     AddButton(dialog, ID_STEP_BACK, 290, 2, 28, 36, {0, 440, 28, 476}, false);
@@ -399,7 +398,7 @@ void CreateEditorControls(CDialog& poseDialog, CDialog& animationDialog) {
 bool IsEditorControlId(int id) {
     switch (id) {
     case ID_EDITOR_QUIT: case ID_TO_ANIMATION_EDITOR: case ID_TO_POSE_EDITOR: case ID_TO_PANEL_PAGE_2:
-    case ID_LEAVE_EDITOR: case ID_NO_ACTION_2: return true;
+    case ID_LEAVE_EDITOR: case ID_SPARE_BUTTON: return true;
     default: break;
     }
     return (id >= ID_FIRST_POSE_SLIDER && id <= ID_LAST_POSE_SLIDER) ||
@@ -460,7 +459,7 @@ void OnEditorEvent(int id, widgets::CControl* control) {
         ClearButton(animation, id);
         break;
     case ID_NO_ACTION: ClearButton(animation, id); break;
-    case ID_NO_ACTION_2: ClearButton(pose, id); ClearButton(animation, id); break;
+    case ID_SPARE_BUTTON: ClearButton(pose, id); ClearButton(animation, id); break;
     case ID_STEP_BACK: if (system) system->StepBack(); ClearButton(animation, id); break;
     case ID_STEP_FORWARD: if (system) system->StepForward(); ClearButton(animation, id); break;
     case ID_PLAY: if (system) system->Play(); ClearButton(animation, id); break;

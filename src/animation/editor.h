@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "animation/animation_editor.h"
@@ -69,7 +70,7 @@ enum EditorId {
     ID_TIME_SLIDER = 586,
     ID_FIRST_SLOT_BUTTON = 590,  // button 590 + k: the indicator of slot k
     ID_LEAVE_EDITOR = 611,
-    ID_NO_ACTION_2 = 730,
+    ID_SPARE_BUTTON = 730,
 };
 
 // The pose sliders' values in pose-angle order, as the editor last saw or set them; the
@@ -142,10 +143,10 @@ void PoseCarFromSliders(models::CModel& model);
 std::wstring FormatEditorNumber(float value);
 float ReadEditorNumber(const std::wstring& text);
 
-// The file command's choice: where to load from or save to, or nothing when the user
-// cancelled or no dialog could be shown. Installed by the shell; the default asks the
-// platform's file dialog.
-using AnimationFileChooser = bool (*)(bool save, std::wstring& path);
+// The file command's choice: where to load from or save to, or false when the user
+// cancelled or no dialog could be shown. The default asks the desktop's file dialog;
+// tests give their own (null puts the default back).
+using AnimationFileChooser = bool (*)(bool save, std::filesystem::path& path);
 void SetAnimationFileChooser(AnimationFileChooser chooser);
 // Load (503) or save (504): pauses the framework, asks for the file, loads or saves it by
 // its kind and resumes.

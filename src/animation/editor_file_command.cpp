@@ -1,12 +1,11 @@
 // The editor's load and save commands: the desktop's file dialog, with the toy paused and
 // the panel out of the topmost band so that the dialog can show above it.
-#include <climits>
-#include <cwchar>
 #include <filesystem>
 #include <system_error>
 
 #include "animation/animation_files.h"
 #include "animation/editor.h"
+#include "markup/markup_reader.h"
 #include "platform/file_dialog.h"
 #include "platform/framework.h"
 #include "platform/window.h"
@@ -16,52 +15,28 @@
 
 namespace {
 
-std::wstring Widen(const std::string& text) {
-    std::wstring wide;
-    std::mbstate_t state{};
-    const char* in = text.c_str();
-    const char* end = in + text.size();
-    while (in < end) {
-        wchar_t c = 0;
-        const size_t used = std::mbrtowc(&c, in, size_t(end - in), &state);
-        if (used == size_t(-1) || used == size_t(-2)) {
-            wide += wchar_t(static_cast<unsigned char>(*in++));
-            state = {};
-            continue;
-        }
-        wide += c;
-        in += used ? used : 1;
-    }
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-    std::string narrow;
-    std::mbstate_t state{};
-    for (wchar_t c : text) {
-        char buffer[MB_LEN_MAX];
-        const size_t used = std::wcrtomb(buffer, c, &state);
-        if (used == size_t(-1)) narrow += '?';
-        else narrow.append(buffer, used);
-    }
-    return narrow;
-}
-
-bool AskPlatform(bool save, std::wstring& path) {
+bool AskPlatform(bool save, std::filesystem::path& path) {
     platform::FileDialogRequest request;
     request.save = save;
     request.title = save ? "Save Pomly Tarsel Animation File" : "Load Pomly Tarsel Animation File";
     request.filters = {{"xml files (*.xml)", "*.xml"}, {"ptz files (*.ptz)", "*.ptz"}, {"All Files (*.*)", "*"}};
     std::error_code error;
     request.folder = std::filesystem::current_path(error);
-    request.proposedName = Narrow(g_szLastAnimFile.substr(0, PROPOSED_NAME_LENGTH));
+    request.proposedName = markup::FileTextFromWide(g_szLastAnimFile.substr(0, PROPOSED_NAME_LENGTH));
     const platform::FileDialogResult result = platform::ShowFileDialog(request);
     if (result.answer != platform::FileDialogAnswer::Chosen) return false;
-    path = Widen(result.path.string());
+    path = result.path;
     return true;
 }
 
 AnimationFileChooser g_pChooser = AskPlatform;
+
+// In characters: the bytes of the path's UTF-8 that start one.
+size_t PathLength(const std::filesystem::path& path) {
+    size_t length = 0;
+    for (unsigned char c : path.native()) length += (c & 0xC0) != 0x80;
+    return length;
+}
 
 void ClearOnBothDialogs(int id) {
     for (widgets::CDialog* dialog : {g_AnimationEditor.PoseDialog(), g_AnimationEditor.AnimationDialog()})
@@ -83,11 +58,10 @@ void RunFileCommand(bool save) {
     // The click that brought us here still holds the pointer; the dialog needs it.
     platform::ReleaseMouse();
     PlacePanel(platform::ZOrder::NotTopmost);
-    std::wstring path;
-    // Longer paths than the file formats' tools have ever taken are refused like a cancel.
-    if (g_pChooser(save, path) && !path.empty() && path.size() <= MAX_CHOSEN_PATH && g_pAnimationSystem) {
-        const std::filesystem::path chosen(Narrow(path));
-        g_szLastAnimFile = Widen(chosen.filename().string()).substr(0, LAST_FILE_LENGTH);
+    std::filesystem::path chosen;
+    // A path longer than the editor has ever taken is refused, as a cancel is.
+    if (g_pChooser(save, chosen) && !chosen.empty() && PathLength(chosen) <= MAX_CHOSEN_PATH && g_pAnimationSystem) {
+        g_szLastAnimFile = markup::WideFromFileText(chosen.filename().string()).substr(0, LAST_FILE_LENGTH);
         if (save) SaveAnimationFile(*g_pAnimationSystem, chosen);
         else LoadAnimationFile(*g_pAnimationSystem, chosen);
         g_bResetTrackball = 1;

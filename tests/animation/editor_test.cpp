@@ -31,9 +31,9 @@ constexpr float PI = 3.14159265f;
 void ToEditor(unsigned, int id, widgets::CControl* control, void*) { OnEditorEvent(id, control); }
 
 std::filesystem::path g_chosenPath;
-bool ChooseTestPath(bool, std::wstring& path) {
+bool ChooseTestPath(bool, std::filesystem::path& path) {
     if (g_chosenPath.empty()) return false;
-    path = g_chosenPath.wstring();
+    path = g_chosenPath;
     return true;
 }
 
@@ -369,6 +369,27 @@ TEST_F(Editor, LeadValuesSurviveSaveAndLoadInBothKinds) {
     const std::size_t poses = g_pAnimationSystem->m_Poses.size();
     Click(animation, ID_LOAD);
     EXPECT_EQ(g_pAnimationSystem->m_Poses.size(), poses) << "a cancelled dialog changes nothing";
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(Editor, TheFileCommandKeepsNonAsciiNamesAndRefusesOverlongPaths) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zephra_editor_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    AddPose(L"p0");
+    g_chosenPath = folder / "Pos\u00e9s d\u2019\u00e9t\u00e9.xml";
+    Click(animation, ID_SAVE);
+    EXPECT_TRUE(std::filesystem::exists(g_chosenPath));
+    EXPECT_EQ(g_szLastAnimFile, L"Pos\u00e9s d\u2019\u00e9t\u00e9.xml");
+
+    const std::wstring before = g_szLastAnimFile;
+    g_chosenPath = folder / (std::string(259 - folder.string().size(), 'x'));  // 260 with the slash
+    Click(animation, ID_SAVE);
+    EXPECT_FALSE(std::filesystem::exists(g_chosenPath));
+    EXPECT_EQ(g_szLastAnimFile, before);
+    g_chosenPath = folder / (std::string(258 - folder.string().size(), 'x'));
+    Click(animation, ID_SAVE);
+    EXPECT_TRUE(std::filesystem::exists(g_chosenPath)) << "259 characters are taken";
+    g_chosenPath.clear();
     std::filesystem::remove_all(folder);
 }
 
