@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "animation/animation_system.h"
+#include "animation/editor.h"
 #include "app/device_resources.h"
 #include "app/horizon.h"
 #include "app/panel_dialog.h"
@@ -253,14 +254,15 @@ bool CarPass(platform::Device& device) {
 // The part of the panel's picture to draw again. It follows whether the panel shows, the
 // attitude ball and which dialog is drawn over the ball (any change: all of it), and where
 // that dialog's own picture changed (often only a turning gauge). None: nothing changed.
-std::optional<platform::PixelRect> PanelPassArea(const widgets::CDialog* dialog,
+std::optional<platform::PixelRect> PanelPassArea(const OverlaySurfaces& surfaces, const widgets::CDialog* dialog,
                                                  const widgets::DialogContext& context) {
     static PassInputs now;
     now.Clear();
     now.Add(float(g_bShowPanel));
     now.Add(float(g_nInputDialog));
+    now.Add(float(g_nPanelWidth));
     if (g_bShowPanel && HasHorizon()) now.Add(g_pHorizonModel->m_pRoot->TransformationMatrix);
-    const platform::PixelRect whole = WholePicture(g_panelSurfaces);
+    const platform::PixelRect whole = WholePicture(surfaces);
     if (g_panelPass.NeedsDrawing(now)) return whole;
     const std::optional<widgets::Rect> changed = dialog ? dialog->ChangedArea(context) : std::nullopt;
     if (!changed) return std::nullopt;
@@ -349,6 +351,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
     case MODE_EDIT:
         DragPanel(input);
         if (g_pAnimationSystem) g_pAnimationSystem->UpdatePreview(dt);
+        if (!g_pAnimationSystem || !g_pAnimationSystem->m_bPlaying) PoseCarFromSliders(*g_pCarModel);
         UpdateCarAndCamera(dt, input);
         break;
     case MODE_REVIEW:
@@ -358,6 +361,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
         break;
     default: break;
     }
+    SizePanelForDialog();
     PlaceWindows();
     UpdateGauges(dt);
     platform::ReapOpeners();
@@ -390,17 +394,18 @@ PassesDrawn RenderFrame() {
     if (g_bShowPanel) TurnHorizon();
     widgets::CDialog* dialog = g_bShowPanel ? SelectedDialog() : nullptr;
     const widgets::DialogContext context = PanelDialogContext();
+    OverlaySurfaces& panelSurfaces = PanelSurfaces(device);
     const std::optional<platform::PixelRect> area =
-        g_panelSurfaces.surface ? PanelPassArea(dialog, context) : std::nullopt;
+        panelSurfaces.surface ? PanelPassArea(panelSurfaces, dialog, context) : std::nullopt;
     if (area) {
-        if (!BeginPass(*device, g_panelSurfaces, *area)) return drawn;
+        if (!BeginPass(*device, panelSurfaces, *area)) return drawn;
         device->SetScissorRect(&*area);
         if (g_bShowPanel) {
             DrawHorizon(*device);
             const widgets::Rect redone{area->left, area->top, area->right, area->bottom};
             if (dialog) dialog->OnRender(g_fElapsed, context, &redone);
         }
-        EndPass(*device, g_panelSurfaces, *area);
+        EndPass(*device, panelSurfaces, *area);
         drawn.panel = true;
     }
     return drawn;
