@@ -104,7 +104,7 @@ bool BeginPass(platform::Device& device, OverlaySurfaces& surfaces, const platfo
 
 // Copies the area to the system-memory picture, for the popup to paint.
 void EndPass(platform::Device& device, OverlaySurfaces& surfaces, const platform::PixelRect& area) {
-    surfaces.renderToSurface->EndScene();
+    surfaces.renderToSurface->EndScene(&area);
     device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface, &area);
     surfaces.changed = platform::Union(surfaces.changed, area);
 }

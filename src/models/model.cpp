@@ -182,7 +182,9 @@ bool CModel::IsDeferred(const ModelFrame& frame) const {
 }
 
 void UpdateCombinedMatrices(ModelFrame* pFrame, const platform::Matrix* pParent) {
-    std::vector<std::pair<ModelFrame*, const platform::Matrix*>> pending;
+    // Kept between calls: every frame updates the car's matrices, without allocating.
+    thread_local std::vector<std::pair<ModelFrame*, const platform::Matrix*>> pending;
+    pending.clear();
     if (pFrame) pending.emplace_back(pFrame, pParent);
     while (!pending.empty()) {
         auto [frame, parent] = pending.back();

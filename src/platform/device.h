@@ -85,7 +85,9 @@ public:
     RenderToSurface(const RenderToSurface&) = delete;
     RenderToSurface& operator=(const RenderToSurface&) = delete;
     Result BeginScene(Surface& target);
-    Result EndScene();
+    // With a rectangle, only it is resolved from the samples: the scene changed nothing
+    // outside it.
+    Result EndScene(const PixelRect* changed = nullptr);
 
 private:
     friend class Device;

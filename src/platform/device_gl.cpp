@@ -70,7 +70,7 @@ Result RenderToSurface::BeginScene(Surface& target) {
     return Result::Ok;
 }
 
-Result RenderToSurface::EndScene() {
+Result RenderToSurface::EndScene(const PixelRect* changed) {
     if (!m_target) return Result::InvalidCall;
     m_device->m_scissor.reset();
     if (m_target->Desc().pool == Pool::Default) {
@@ -78,8 +78,12 @@ Result RenderToSurface::EndScene() {
         if (m_sampleFramebuffer) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m_sampleFramebuffer);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_framebuffer);
-            glBlitFramebuffer(0, 0, m_desc.width, m_desc.height, 0, 0, m_desc.width, m_desc.height,
-                              GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            // GL counts rows from the bottom.
+            const PixelRect r = changed ? Clip(*changed, m_desc.width, m_desc.height) : Whole(m_desc);
+            const int top = m_desc.height - r.bottom, bottom = m_desc.height - r.top;
+            if (!r.Empty())
+                glBlitFramebuffer(r.left, top, r.right, bottom, r.left, top, r.right, bottom, GL_COLOR_BUFFER_BIT,
+                                  GL_NEAREST);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }

@@ -39,12 +39,15 @@ Vector4 Lerp(Vector4 a, Vector4 b, float t) { return a + (b - a) * t; }
 Matrix MatrixIdentity() { return Matrix{}; }
 
 Matrix Multiply(const Matrix& a, const Matrix& b) {
+    // Row by row, each a sum of b's rows scaled: four independent lanes the compiler
+    // turns into vector operations (every frame walks the car's frames with it).
     Matrix r;
     for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] +
-                        a.m[i][3] * b.m[3][j];
-        }
+        float row[4];
+        for (int j = 0; j < 4; ++j) row[j] = a.m[i][0] * b.m[0][j];
+        for (int k = 1; k < 4; ++k)
+            for (int j = 0; j < 4; ++j) row[j] += a.m[i][k] * b.m[k][j];
+        for (int j = 0; j < 4; ++j) r.m[i][j] = row[j];
     }
     return r;
 }

@@ -94,6 +94,9 @@ bool HasCompositingManager();
 void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes,
                  const PixelRect* changed = nullptr);
 
+// As on the desktops the toy comes from, a timer ticks at most every 10 ms
+// (USER_TIMER_MINIMUM): a shorter interval is raised to it, so a timer wakes the loop
+// no more often than that.
 void SetWindowTimer(Window& window, unsigned id, unsigned milliseconds);
 void KillWindowTimer(Window& window, unsigned id);
 

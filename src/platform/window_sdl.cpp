@@ -770,7 +770,8 @@ void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, 
 
 void SetWindowTimer(Window& window, unsigned id, unsigned milliseconds) {
     KillWindowTimer(window, id);
-    const uint32_t interval = std::max(1u, milliseconds);
+    constexpr unsigned TIMER_MINIMUM_MS = 10;
+    const uint32_t interval = std::max(TIMER_MINIMUM_MS, milliseconds);
     window.timers.push_back({id, interval, SDL_GetTicks64() + interval});
 }
 

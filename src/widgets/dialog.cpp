@@ -368,7 +368,9 @@ int CDialog::OnRender(float elapsed, const DialogContext& context, const Rect* a
 }
 
 std::optional<Rect> CDialog::ChangedArea(const DialogContext& context) const {
-    const Rect whole{m_x, m_y, m_x + m_width, m_y + m_height};
+    // Controls may draw beyond the dialog's own rectangle: any other change may touch
+    // every pixel.
+    constexpr Rect whole{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
     if (m_nChangeCount != m_nRecordedChangeCount || m_bBlending) return whole;
     const DialogContext& last = m_RecordedContext;
     if (context.nPanelPage != last.nPanelPage) return whole;

@@ -154,7 +154,7 @@ public:
     // a colour still blending, the caret blinking, another context or gauge reading.
     bool NeedsRender(const DialogContext& context) const { return ChangedArea(context).has_value(); }
     // Where it could differ, in the window's pixels: nothing, the gauges whose figures
-    // moved (where they were drawn and where they are now), or the whole dialog.
+    // moved (where they were drawn and where they are now), or everywhere.
     std::optional<Rect> ChangedArea(const DialogContext& context) const;
     // Bumped by every change of a control's or the dialog's state.
     uint64_t ChangeCount() const { return m_nChangeCount; }

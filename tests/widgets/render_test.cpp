@@ -19,8 +19,10 @@ bool Near(uint32_t a, uint32_t b, int tolerance = 3) {
            std::abs(Blue(a) - Blue(b)) <= tolerance;
 }
 
+float g_fCompassTurns = 0.25f;
+
 GaugeReading ReadGauge(int id, void*) {
-    if (id == 745) return {GaugeFigure::Needle, 0.25f};
+    if (id == 745) return {GaugeFigure::Needle, g_fCompassTurns};
     if (id == 747) return {GaugeFigure::Counter3, 0, 123, 271, 82};
     return {};
 }
@@ -150,6 +152,32 @@ TEST_F(RenderTest, GaugesShowOnlyOnTheDashboardAndStripsOnlyOffIt) {
         EXPECT_FALSE(needleShown());
         EXPECT_TRUE(stripShown());
     }
+}
+
+TEST_F(RenderTest, AMovedNeedleRedoneInItsOwnRectangleLooksAsTheWholePictureDrawnAgain) {
+    Image(PANEL_BACKGROUND_ID, 1, {0, 0, 384, 256}, {128, 256, 512, 512});
+    Image(746, 1, {272, 134, 84, 53}, {0, 145, 81, 197});  // the picture over the compass
+    CGauge* compass = nullptr;
+    dialog.AddGauge(745, 0, 0, 7, 100, 317, 177, 0.5f, 0.72f, &compass);
+    compass->GetElement(0)->rcTexture = {110, 100, 125, 200};
+    g_fCompassTurns = 0.25f;
+    Render(1);
+    g_fCompassTurns = 0.31f;
+    const std::optional<Rect> changed = dialog.ChangedArea(context);
+    ASSERT_TRUE(changed.has_value());
+    const platform::PixelRect area{changed->left, changed->top, changed->right, changed->bottom};
+    EXPECT_LT(area.Width() * area.Height(), 384 * 256 / 8) << "not the whole panel";
+    picture.Redo(area, [&] { dialog.OnRender(0.05f, context, &*changed); });
+    std::vector<uint32_t> redone;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 384; ++x) redone.push_back(picture.At(x, y));
+    EXPECT_FALSE(dialog.NeedsRender(context));
+    Render(1);
+    int differing = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 384; ++x) differing += !Near(redone[size_t(y) * 384 + size_t(x)], picture.At(x, y), 1);
+    EXPECT_EQ(differing, 0);
+    g_fCompassTurns = 0.25f;
 }
 
 TEST_F(RenderTest, MilesReadoutDrawsItsDigitsAtTheIntroAlpha) {

@@ -64,6 +64,18 @@ public:
         return calls;
     }
 
+    // Draws only the area again over the last picture, as the panel pass does when only
+    // a gauge moved.
+    template <class Draw>
+    void Redo(const platform::PixelRect& area, Draw draw) {
+        m_renderToSurface->BeginScene(*m_texture->SurfaceLevel0());
+        m_device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0, &area);
+        m_device.SetScissorRect(&area);
+        draw();
+        m_renderToSurface->EndScene(&area);
+        m_device.GetRenderTargetData(*m_texture->SurfaceLevel0(), *m_system, &area);
+    }
+
     uint32_t At(int x, int y) const { return m_system->Pixels()[size_t(y) * PANEL_WIDTH + size_t(x)] & 0xFFFFFF; }
 
 private:
