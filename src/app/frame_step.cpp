@@ -1,6 +1,7 @@
 #include "app/frame_step.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "animation/animation_system.h"
 #include "app/device_resources.h"
@@ -44,6 +45,7 @@ constexpr LightSetting LIGHTS[4] = {
     {{-1.0f, -0.5f, 1.0f}, {0.2f, 0.05f, 0.9f, 0}, {0, 1, 1}},
     {{0.0f, 0.7f, 1.0f}, {0.35f, 0.15f, 0.05f, 0}, {0, 1, 1}},
 };
+static_assert(std::size(LIGHTS) <= platform::MAX_LIGHTS);
 
 void SetLights(platform::Device& device) {
     for (int i = 0; i < 4; ++i) {
@@ -53,8 +55,9 @@ void SetLights(platform::Device& device) {
         light.position = LIGHTS[i].position;
         light.direction = platform::SafeNormalize(LIGHTS[i].direction);
         light.range = 5000.0f;
-        device.SetLight(i, light);
-        device.LightEnable(i, true);
+        // Only an index past MAX_LIGHTS fails, which the assertion above rules out.
+        platform::IgnoreResult(device.SetLight(i, light));
+        platform::IgnoreResult(device.LightEnable(i, true));
     }
 }
 
@@ -77,13 +80,16 @@ void AgeClickState() {
 bool BeginPass(platform::Device& device, OverlaySurfaces& surfaces) {
     if (!surfaces.renderToSurface || !surfaces.surface) return false;
     if (Failed(surfaces.renderToSurface->BeginScene(*surfaces.surface))) return false;
-    device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0);
-    return true;
+    if (Succeeded(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0))) return true;
+    platform::IgnoreResult(surfaces.renderToSurface->EndScene());  // the scene opened above
+    return false;
 }
 
-void EndPass(platform::Device& device, OverlaySurfaces& surfaces) {
-    surfaces.renderToSurface->EndScene();
-    device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface);
+// Ends the scene and copies the picture for the popup; false when the popup's picture
+// is still the previous one.
+bool EndPass(platform::Device& device, OverlaySurfaces& surfaces) {
+    return Succeeded(surfaces.renderToSurface->EndScene()) &&
+           Succeeded(device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface));
 }
 
 // Sets what every drawn frame of a pass shares and draws the model.
@@ -92,10 +98,12 @@ void DrawPass(platform::Device& device, const models::CModel& model, const platf
     const models::DrawView drawView = models::MakeDrawView(view, projection);
     if (g_pDefaultEffect) {
         const platform::Matrix& M = model.m_pRoot->TransformationMatrix;
-        g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1});
-        g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(view).value_or(platform::Matrix{}));
-        g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView);
-        g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * drawView.viewProjection);
+        // An effect file that does not declare one of these has no use for its value.
+        platform::IgnoreResult(g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1}));
+        platform::IgnoreResult(
+            g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(view).value_or(platform::Matrix{})));
+        platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView));
+        platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * drawView.viewProjection));
     }
     models::DrawModel(model, device, drawView);
 }
@@ -114,7 +122,8 @@ void DrawHorizon(platform::Device& device) {
     root.TransformationMatrix.m[3][1] = -5;
     root.TransformationMatrix.m[3][2] = 20;
     models::UpdateCombinedMatrices(&root, &g_mWorld);
-    if (g_pDefaultEffect) g_pDefaultEffect->SetVector("g_vLightColor", {100, 5, 5, 5});
+    // An effect file without the light's colour has no use for it.
+    if (g_pDefaultEffect) platform::IgnoreResult(g_pDefaultEffect->SetVector("g_vLightColor", {100, 5, 5, 5}));
     const platform::Matrix view = platform::MatrixLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0});
     const platform::Matrix projection = platform::MatrixPerspectiveLH(1.5f, 1.0f, g_fNearPlane, g_fFarPlane);
     device.SetTransform(platform::TransformKind::View, view);
@@ -206,12 +215,12 @@ void RenderFrame() {
     if (!BeginPass(*device, g_carSurfaces)) return;
     SetLights(*device);
     if (!g_pCarModel) {
-        g_carSurfaces.renderToSurface->EndScene();
+        platform::IgnoreResult(g_carSurfaces.renderToSurface->EndScene());  // the scene BeginPass opened
         return;
     }
     DrawCar(*device);
-    EndPass(*device, g_carSurfaces);
-    if (g_bScreenshot) {
+    // Without a new picture the screenshot waits for the next frame's.
+    if (EndPass(*device, g_carSurfaces) && g_bScreenshot) {
         Screenshot(*g_carSurfaces.systemSurface);
         g_bScreenshot = 0;
     }
@@ -221,5 +230,6 @@ void RenderFrame() {
         DrawHorizon(*device);
         if (widgets::CDialog* dialog = SelectedDialog()) dialog->OnRender(g_fElapsed, PanelDialogContext());
     }
+    // A failed copy leaves the panel its last picture until the next frame.
     EndPass(*device, g_panelSurfaces);
 }
