@@ -69,14 +69,14 @@ TEST_F(DeviceResourcesTest, ResetSetsTheFixedPipelineStates) {
 TEST_F(DeviceResourcesTest, ReadBackKeepsTheTopRowFirst) {
     OverlaySurfaces& set = g_panelSurfaces;
     ASSERT_TRUE(Succeeded(set.renderToSurface->BeginScene(*set.surface)));
-    device.Clear(platform::CLEAR_TARGET, 0x00FFFFFF, 1.0f, 0);
+    ASSERT_TRUE(Succeeded(device.Clear(platform::CLEAR_TARGET, 0x00FFFFFF, 1.0f, 0)));
     // Paint the ten rows at the top of the picture, which GL counts from the bottom.
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 256 - 10, 384, 10);
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    set.renderToSurface->EndScene();
+    ASSERT_TRUE(Succeeded(set.renderToSurface->EndScene()));
     ASSERT_TRUE(Succeeded(device.GetRenderTargetData(*set.surface, *set.systemSurface)));
     const uint32_t* pixels = set.systemSurface->Pixels();
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);
