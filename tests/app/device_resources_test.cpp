@@ -4,11 +4,16 @@
 
 #include <epoxy/gl.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "app/device_resources.h"
 #include "app/frame_step.h"
+#include "app/screenshot.h"
 #include "models/model.h"
 #include "models/model_draw.h"
 #include "platform/framework.h"
@@ -129,6 +134,30 @@ TEST_F(WithCarTest, ARequestedTrackballResetSkipsExactlyOneFrame) {
     RenderFrame();
     EXPECT_EQ(g_bResetTrackball, 0);
     EXPECT_FALSE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
+}
+
+// A read-back that fails leaves the popup its last picture, and F11's screenshot waits for
+// the next frame's picture instead of saving the old one.
+TEST_F(WithCarTest, AFailedReadBackKeepsTheLastPictureAndTheScreenshotWaits) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("zephra-read-back-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    RenderFrame();  // the car's buffers are made at its first draw
+    std::fill_n(g_carSurfaces.systemSurface->Pixels(), 384 * 384, 0x123456u);
+    g_bScreenshot = 1;
+    glEnable(GL_FRONT);  // not a capability: raises the error flag the copy checks
+    RenderFrame();
+    EXPECT_TRUE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
+    EXPECT_EQ(g_bScreenshot, 1);
+    EXPECT_FALSE(fs::exists(folder / SCREENSHOT_FILE));
+    RenderFrame();
+    EXPECT_EQ(g_bScreenshot, 0);
+    EXPECT_FALSE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
+    EXPECT_TRUE(fs::exists(folder / SCREENSHOT_FILE));
+    fs::current_path(previous);
+    fs::remove_all(folder);
 }
 
 TEST(DeviceAcceptance, OldPixelShadersAreAcceptedOnTheFixedPath) {
