@@ -207,7 +207,7 @@ void ShareDeviceLights(const platform::Device& device) {
         direction[size_t(i)] = {d.x, d.y, d.z, 0};
         diffuse[size_t(i)] = {light.diffuse.r, light.diffuse.g, light.diffuse.b, light.diffuse.a};
     }
-    // An effect file that does not declare these lights its own way.
+    // An effect file that does not declare them lights the car its own way.
     platform::IgnoreResult(g_pDefaultEffect->SetVectorArray("g_avLightDirection", direction));
     platform::IgnoreResult(g_pDefaultEffect->SetVectorArray("g_avLightDiffuse", diffuse));
 }
