@@ -24,30 +24,36 @@ float g_fReflectivity = 0.2;
 float g_fEmissive = 0;
 float g_fAlpha = 1;
 
-// The scene lights are directional and the meshes finely rounded, so their diffuse light,
-// their highlights and the lobby's reflection are worked out per vertex; per pixel stay the
-// texture and the eye's highlight, which gives the paint its gloss. Software rasterisers
-// spend most of a frame in the pixel shader, so it does as little as it can.
+// The scene lights are directional and the meshes finely rounded, so the diffuse light, the
+// highlights (the eye's too) and the lobby's reflection are worked out per vertex; per pixel
+// stays the texture. Software rasterisers spend most of a frame in the pixel shader, so it
+// does as little as it can.
 vertexshader GlossyVertex {
-out vec3 vWorldPosition;
-out vec3 vWorldNormal;
 out vec2 vTexcoord;
 out vec3 vLight;
 out vec3 vKeyHighlight;
 out vec3 vReflection;
 out float vFresnel;
-out vec3 vEyeHalf;
+out vec3 vEyeHighlight;
+// Schlick's stand-in for pow(x, p): the same narrow highlight for a division instead of
+// an exponential and a logarithm.
+float Highlight(float x, float p) { return x / (p - p * x + x); }
+vec3 LightHue() {
+    vec3 c = max(g_vLightColor.yzw, vec3(0.0));
+    float m = max(c.r, max(c.g, c.b));
+    return m > 0.0 ? c / m : vec3(1.0);
+}
 void main() {
     vec4 viewPosition = g_mWorldView * vec4(aPosition, 1.0);
     vec3 viewNormal = (g_mWorldView * vec4(aNormal, 0.0)).xyz;
-    vWorldPosition = (g_mViewInv * viewPosition).xyz;
-    vWorldNormal = (g_mViewInv * vec4(viewNormal, 0.0)).xyz;
+    vec3 worldPosition = (g_mViewInv * viewPosition).xyz;
+    vec3 worldNormal = (g_mViewInv * vec4(viewNormal, 0.0)).xyz;
     vec3 eyeLight = (g_mViewInv * vec4(g_vLight.xyz, 1.0)).xyz;
     vTexcoord = aTexcoord;
     gl_Position = ToClip(g_mWorldViewProjection * vec4(aPosition, 1.0));
 
-    vec3 n = normalize(vWorldNormal);
-    vec3 toEye = normalize(g_mViewInv[3].xyz - vWorldPosition);
+    vec3 n = normalize(worldNormal);
+    vec3 toEye = normalize(g_mViewInv[3].xyz - worldPosition);
     if (dot(n, toEye) < 0.0) n = -n;
     // Soft, friendly light: a generous ambient and the scene lights half-wrapped.
     vec3 light = vec3(0.46);
@@ -66,39 +72,26 @@ void main() {
     float facing = 1.0 - max(dot(n, toEye), 0.0);
     vFresnel = clamp(g_fReflectivity * (0.55 + 0.45 * facing * facing * facing), 0.0, 1.0);
     vReflection = textureLod(g_txEnvMap, reflect(-toEye, n), 0.0).rgb;
-    vEyeHalf = normalize(normalize(eyeLight - vWorldPosition) + toEye);
+    vec3 eyeHalf = normalize(normalize(eyeLight - worldPosition) + toEye);
+    vEyeHighlight = Highlight(max(dot(n, eyeHalf), 0.0), g_fSpecularPower * 2.0) * LightHue();
 }
 }
 
 pixelshader GlossyPixel {
-in vec3 vWorldPosition;
-in vec3 vWorldNormal;
 in vec2 vTexcoord;
 in vec3 vLight;
 in vec3 vKeyHighlight;
 in vec3 vReflection;
 in float vFresnel;
-in vec3 vEyeHalf;
+in vec3 vEyeHighlight;
 const float BRIGHTEST = 0.975;
-// Schlick's stand-in for pow(x, p): the same narrow highlight for a division instead of
-// an exponential and a logarithm.
-float Highlight(float x, float p) { return x / (p - p * x + x); }
-vec3 LightHue() {
-    vec3 c = max(g_vLightColor.yzw, vec3(0.0));
-    float m = max(c.r, max(c.g, c.b));
-    return m > 0.0 ? c / m : vec3(1.0);
-}
 void main() {
     vec4 texel = texture(g_txScene, vTexcoord);
     vec3 albedo = texel.rgb * g_vTint.rgb;
-    vec3 n = normalize(vWorldNormal);
-    if (dot(n, g_mViewInv[3].xyz - vWorldPosition) < 0.0) n = -n;
-
     vec3 color = albedo * vLight;
-    float eyeHighlight = Highlight(max(dot(n, normalize(vEyeHalf)), 0.0), g_fSpecularPower * 2.0);
     color = mix(color, vReflection * (0.6 + 0.4 * albedo), vFresnel);
     color = mix(color, albedo, clamp(g_fEmissive, 0.0, 1.0));
-    color += g_fSpecular * (0.35 * vKeyHighlight + 0.45 * eyeHighlight * LightHue());
+    color += g_fSpecular * (0.35 * vKeyHighlight + 0.45 * vEyeHighlight);
 
     oColor = vec4(min(color, vec3(BRIGHTEST)), clamp(texel.a * g_fAlpha, 0.0, 1.0));
 }

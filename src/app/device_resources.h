@@ -18,6 +18,9 @@ struct OverlaySurfaces {
     platform::Surface* surface = nullptr;
     std::unique_ptr<platform::RenderToSurface> renderToSurface;
     std::unique_ptr<platform::Surface> systemSurface;
+    // The part of the system-memory picture the passes changed since the popup last
+    // painted it.
+    platform::PixelRect changed;
 };
 
 // Samples a pixel of the car's pass where the desktop blends the popups: the car's edges

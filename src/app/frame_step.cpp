@@ -1,13 +1,17 @@
 #include "app/frame_step.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "animation/animation_system.h"
 #include "app/device_resources.h"
 #include "app/horizon.h"
 #include "app/panel_dialog.h"
+#include "app/pass_inputs.h"
 #include "app/screenshot.h"
+#include "app/turntable_cache.h"
 #include "flight/flight_controller.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
@@ -32,6 +36,13 @@ struct FrameClock {
 FrameClock g_frameClock;
 int g_nResetCountdown = 2;
 platform::Quaternion g_qHorizon{0, 0, 0, 0};  // the ball's attitude, turned towards the car's
+PassRecord g_carPass, g_panelPass;
+// Where the car lies in its render target and in the picture its popup shows (which the
+// turntable's kept pictures may have written): outside them both are white. None: anywhere.
+std::optional<platform::PixelRect> g_carTargetArea, g_carShownArea;
+TurntableCache g_turntable;
+PassInputs g_lastCarSetting;
+float g_fCarAlphaShown = -1, g_fPanelAlphaShown = -1;
 
 struct LightSetting {
     platform::Vector3 direction;
@@ -76,20 +87,29 @@ void AgeClickState() {
     if (g_fClickTimer > 0.4f) g_nClickState = 0;
 }
 
-// Opens a scene on the popup's render target and clears it to white.
-bool BeginPass(platform::Device& device, OverlaySurfaces& surfaces) {
+platform::PixelRect WholePicture(const OverlaySurfaces& surfaces) {
+    return {0, 0, surfaces.surface->Desc().width, surfaces.surface->Desc().height};
+}
+
+// Opens a scene on the popup's render target and clears the area the pass may change
+// to white; the rest of the target is white already.
+bool BeginPass(platform::Device& device, OverlaySurfaces& surfaces, const platform::PixelRect& area) {
     if (!surfaces.renderToSurface || !surfaces.surface) return false;
     if (Failed(surfaces.renderToSurface->BeginScene(*surfaces.surface))) return false;
-    if (Succeeded(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0))) return true;
+    if (Succeeded(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0, &area)))
+        return true;
     platform::IgnoreResult(surfaces.renderToSurface->EndScene());  // the scene opened above
     return false;
 }
 
-// Ends the scene and copies the picture for the popup; false when the popup's picture
-// is still the previous one.
-bool EndPass(platform::Device& device, OverlaySurfaces& surfaces) {
-    return Succeeded(surfaces.renderToSurface->EndScene()) &&
-           Succeeded(device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface));
+// Copies the area to the system-memory picture, for the popup to paint; false when it
+// was not copied and the popup keeps its last picture.
+bool EndPass(platform::Device& device, OverlaySurfaces& surfaces, const platform::PixelRect& area) {
+    if (Failed(surfaces.renderToSurface->EndScene()) ||
+        Failed(device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface, &area)))
+        return false;
+    surfaces.changed = platform::Union(surfaces.changed, area);
+    return true;
 }
 
 // Sets what every drawn frame of a pass shares and draws the model.
@@ -113,15 +133,22 @@ void DrawCar(platform::Device& device) {
     DrawPass(device, *g_pCarModel, g_mView, g_mCarProjection);
 }
 
-// The attitude ball under the panel's controls, seen from its own fixed camera.
-void DrawHorizon(platform::Device& device) {
-    if (!g_pHorizonModel || !g_pHorizonModel->m_pRoot || !g_pCarModel->m_pRoot) return;
+bool HasHorizon() { return g_pHorizonModel && g_pHorizonModel->m_pRoot && g_pCarModel->m_pRoot; }
+
+// Turns the attitude ball towards the car's attitude, every frame the panel shows.
+void TurnHorizon() {
+    if (!HasHorizon()) return;
     models::ModelFrame& root = *g_pHorizonModel->m_pRoot;
     UpdateHorizon(g_qHorizon, root.TransformationMatrix, g_pCarModel->m_pRoot->TransformationMatrix, g_fElapsed);
     root.TransformationMatrix.m[3][0] = 0;
     root.TransformationMatrix.m[3][1] = -5;
     root.TransformationMatrix.m[3][2] = 20;
     models::UpdateCombinedMatrices(&root, &g_mWorld);
+}
+
+// The attitude ball under the panel's controls, seen from its own fixed camera.
+void DrawHorizon(platform::Device& device) {
+    if (!HasHorizon()) return;
     // An effect file without the light's colour has no use for it.
     if (g_pDefaultEffect) platform::IgnoreResult(g_pDefaultEffect->SetVector("g_vLightColor", {100, 5, 5, 5}));
     const platform::Matrix view = platform::MatrixLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0});
@@ -129,6 +156,131 @@ void DrawHorizon(platform::Device& device) {
     device.SetTransform(platform::TransformKind::View, view);
     device.SetTransform(platform::TransformKind::Projection, projection);
     DrawPass(device, *g_pHorizonModel, view, projection);
+}
+
+// The car's picture follows the camera, the car popup's patch of the view and the pose of
+// every frame of the car.
+bool CarPassNeeded() {
+    static PassInputs now;
+    now.Clear();
+    now.Add(g_mView);
+    now.Add(g_mCarProjection);
+    now.AddFrames(*g_pCarModel);
+    return g_carPass.NeedsDrawing(now);
+}
+
+// Parked on the turning turntable, with nothing else moving the car.
+bool OnTurntable() {
+    return g_nAppMode == MODE_IDLE && g_bAutoSpin && !g_bTrackballDrag && !g_bMiddleDrag && !g_bFadeIn &&
+           !g_bResetTrackball;
+}
+
+// Everything the car's picture follows but the turn: the camera, the popup's patch, the
+// car's place and the pose of every part.
+void CarSetting(PassInputs& setting) {
+    const models::ModelFrame& root = *g_pCarModel->m_pRoot;
+    setting.Clear();
+    setting.Add(g_mView);
+    setting.Add(g_mCarProjection);
+    for (int c = 0; c < 3; ++c) setting.Add(root.TransformationMatrix.m[3][c]);
+    models::WalkFrames(g_pCarModel->m_pRoot, [&](models::ModelFrame& frame) {
+        if (&frame != &root) setting.Add(frame.TransformationMatrix);
+    });
+}
+
+platform::PixelRect Anywhere(const std::optional<platform::PixelRect>& area) {
+    return area.value_or(WholePicture(g_carSurfaces));
+}
+
+// A car pass that failed is drawn again in the next frame, over the whole target.
+bool CarPassFailed() {
+    g_carPass.Forget();
+    g_carTargetArea.reset();
+    return false;
+}
+
+// Renders the car as posed into the rectangle it covers, whitening where it was.
+bool RenderCar(platform::Device& device) {
+    const platform::PixelRect now =
+        models::ProjectedRect(*g_pCarModel, g_mView * g_mCarProjection, g_nCarWindowWidth, g_nCarWindowHeight);
+    const platform::PixelRect area =
+        platform::Union(now, platform::Union(Anywhere(g_carTargetArea), Anywhere(g_carShownArea)));
+    if (!BeginPass(device, g_carSurfaces, area)) return CarPassFailed();
+    SetLights(device);
+    DrawCar(device);
+    if (!EndPass(device, g_carSurfaces, area)) return CarPassFailed();
+    g_carTargetArea = g_carShownArea = now;
+    return true;
+}
+
+// Shows the turntable's kept picture of the step, whitening where the car was.
+bool ShowKeptCar(int step) {
+    platform::Surface& picture = *g_carSurfaces.systemSurface;
+    platform::PixelRect rect;
+    const platform::PixelRect was = Anywhere(g_carShownArea);
+    for (int y = was.top; y < was.bottom; ++y)
+        std::fill_n(picture.Pixels() + size_t(y) * picture.Desc().width + was.left, was.Width(), 0x00FFFFFFu);
+    if (!ShowPicture(g_turntable, step, picture, rect)) {
+        g_carShownArea = platform::PixelRect{};
+        g_carSurfaces.changed = platform::Union(g_carSurfaces.changed, was);
+        return false;
+    }
+    g_carSurfaces.changed = platform::Union(g_carSurfaces.changed, platform::Union(was, rect));
+    g_carShownArea = rect;
+    return true;
+}
+
+// The car on the turntable: the picture of the turntable's step, kept from an earlier
+// turn or drawn with the car turned exactly to the step and kept for the next turn.
+bool TurntableCarPass(platform::Device& device, int step) {
+    static PassInputs setting;
+    CarSetting(setting);
+    // A setting that changes from frame to frame (the car gliding home) is not worth keeping.
+    const bool settled = SameInputs(setting, g_lastCarSetting);
+    g_lastCarSetting = setting;
+    UseSetting(g_turntable, setting);
+    setting.Add(float(step));
+    if (!g_carPass.NeedsDrawing(setting)) return false;
+    if (ShowKeptCar(step)) return true;
+
+    models::ModelFrame& root = *g_pCarModel->m_pRoot;
+    const platform::Matrix turning = root.TransformationMatrix;
+    root.TransformationMatrix = TurntableRotation(step, turning);
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    const bool rendered = RenderCar(device);
+    root.TransformationMatrix = turning;
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    if (rendered && settled) KeepPicture(g_turntable, step, *g_carSurfaces.systemSurface, *g_carShownArea);
+    return rendered;
+}
+
+// The car pass: true when the car's popup has a new picture.
+bool CarPass(platform::Device& device) {
+    const std::optional<int> step =
+        OnTurntable() ? TurntableStep(g_pCarModel->m_pRoot->TransformationMatrix) : std::nullopt;
+    if (step) return TurntableCarPass(device, *step);
+    if (!g_turntable.pictures.empty()) DropPictures(g_turntable);
+    g_lastCarSetting.Clear();
+    return CarPassNeeded() && RenderCar(device);
+}
+
+// The panel's picture follows whether it shows, the attitude ball, which dialog is drawn
+// over the ball and whether that dialog's own picture changed.
+bool PanelPassNeeded(const widgets::CDialog* dialog, const widgets::DialogContext& context) {
+    static PassInputs now;
+    now.Clear();
+    now.Add(float(g_bShowPanel));
+    now.Add(float(g_nInputDialog));
+    if (g_bShowPanel && HasHorizon()) now.Add(g_pHorizonModel->m_pRoot->TransformationMatrix);
+    const bool inputsChanged = g_panelPass.NeedsDrawing(now);
+    return inputsChanged || (dialog && dialog->NeedsRender(context));
+}
+
+// A popup is painted again when its picture is new or its alpha changed.
+void Repaint(platform::Window* window, bool newPicture, float alpha, float& alphaShown) {
+    if (!window || (!newPicture && alpha == alphaShown)) return;
+    alphaShown = alpha;
+    platform::InvalidateWindow(*window);
 }
 
 }  // namespace
@@ -160,12 +312,24 @@ void ResetFrameClock() { g_frameClock = FrameClock{}; }
 
 FrameInput SampleFrameInput() { return {platform::GetCursorPosition(), g_fTime}; }
 
+void ResetRenderPasses() {
+    g_carTargetArea.reset();
+    g_carShownArea.reset();
+    DropPictures(g_turntable);
+    g_lastCarSetting.Clear();
+    g_carPass.Forget();
+    g_panelPass.Forget();
+    g_fCarAlphaShown = g_fPanelAlphaShown = -1;
+}
+
+size_t TurntablePicturesBytes() { return g_turntable.bytes; }
+
 void FrameStep() {
     if (!BeginFrame()) return;
     UpdateFrame(g_fElapsed, SampleFrameInput());
-    RenderFrame();
-    if (g_pPanelWindow) platform::InvalidateWindow(*g_pPanelWindow);
-    if (g_pCarWindow) platform::InvalidateWindow(*g_pCarWindow);
+    const PassesDrawn drawn = RenderFrame();
+    Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);
+    Repaint(g_pCarWindow, drawn.car, g_fCarWindowAlpha, g_fCarAlphaShown);
 }
 
 void UpdateFrame(float dt, const FrameInput& input) {
@@ -203,33 +367,46 @@ void UpdateFrame(float dt, const FrameInput& input) {
     PlaceWindows();
 }
 
-void RenderFrame() {
+PassesDrawn RenderFrame() {
+    PassesDrawn drawn;
     platform::Device* device = platform::framework::GetDevice();
-    if (!device) return;
+    if (!device) return drawn;
     if (g_bResetTrackball) {
-        if (--g_nResetCountdown > 0) return;
+        if (--g_nResetCountdown > 0) return drawn;
         g_bResetTrackball = 0;
         g_nResetCountdown = 2;
     }
 
-    if (!BeginPass(*device, g_carSurfaces)) return;
-    SetLights(*device);
+    if (!g_carSurfaces.surface) return drawn;
     if (!g_pCarModel) {
-        platform::IgnoreResult(g_carSurfaces.renderToSurface->EndScene());  // the scene BeginPass opened
-        return;
+        if (BeginPass(*device, g_carSurfaces, WholePicture(g_carSurfaces))) {
+            SetLights(*device);
+            platform::IgnoreResult(g_carSurfaces.renderToSurface->EndScene());  // the scene BeginPass opened
+        }
+        return drawn;
     }
-    DrawCar(*device);
-    // Without a new picture the screenshot waits for the next frame's.
-    if (EndPass(*device, g_carSurfaces) && g_bScreenshot) {
+    drawn.car = g_pCarModel->m_pRoot && CarPass(*device);
+    if (g_bScreenshot) {
         Screenshot(*g_carSurfaces.systemSurface);
         g_bScreenshot = 0;
     }
 
-    if (!BeginPass(*device, g_panelSurfaces)) return;
-    if (g_bShowPanel) {
-        DrawHorizon(*device);
-        if (widgets::CDialog* dialog = SelectedDialog()) dialog->OnRender(g_fElapsed, PanelDialogContext());
+    if (g_bShowPanel) TurnHorizon();
+    widgets::CDialog* dialog = g_bShowPanel ? SelectedDialog() : nullptr;
+    const widgets::DialogContext context = PanelDialogContext();
+    if (g_panelSurfaces.surface && PanelPassNeeded(dialog, context)) {
+        const platform::PixelRect whole = WholePicture(g_panelSurfaces);
+        // A panel pass that failed is drawn again in the next frame.
+        if (!BeginPass(*device, g_panelSurfaces, whole)) {
+            g_panelPass.Forget();
+            return drawn;
+        }
+        if (g_bShowPanel) {
+            DrawHorizon(*device);
+            if (dialog) dialog->OnRender(g_fElapsed, context);
+        }
+        drawn.panel = EndPass(*device, g_panelSurfaces, whole);
+        if (!drawn.panel) g_panelPass.Forget();
     }
-    // A failed copy leaves the panel its last picture until the next frame.
-    EndPass(*device, g_panelSurfaces);
+    return drawn;
 }

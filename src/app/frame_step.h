@@ -3,6 +3,8 @@
 // reads the clock and samples the cursor; the updates below it get dt and a FrameInput.
 #pragma once
 
+#include <cstddef>
+
 #include "shared/frame_input.h"
 
 inline float g_fFrameRate = 60.0f;
@@ -20,6 +22,17 @@ void ResetFrameClock();
 // This frame's input: the cursor, sampled now, and the frame's time.
 FrameInput SampleFrameInput();
 
+// Which popups got a new picture from a render.
+struct PassesDrawn {
+    bool car = false, panel = false;
+};
+
 void FrameStep();
 void UpdateFrame(float dt, const FrameInput& input);
-void RenderFrame();
+// Draws, reads back and hands to its popup only the pictures whose inputs changed since
+// they were last drawn.
+PassesDrawn RenderFrame();
+// The next render draws both pictures whatever their inputs: for a new device or model.
+void ResetRenderPasses();
+// Memory held by the parked car's kept turntable pictures.
+size_t TurntablePicturesBytes();

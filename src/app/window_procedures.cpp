@@ -27,11 +27,13 @@ int* KeyFlag(unsigned code) {
     }
 }
 
-void Paint(platform::Window& window, const OverlaySurfaces& surfaces, float alpha) {
+void Paint(platform::Window& window, OverlaySurfaces& surfaces, float alpha) {
     platform::SetWindowAlpha(window, uint8_t(alpha));
     if (!surfaces.systemSurface) return;
     const platform::Surface& picture = *surfaces.systemSurface;
-    platform::PaintWindow(window, picture.Pixels(), picture.Desc().width, picture.Desc().height, picture.Pitch());
+    platform::PaintWindow(window, picture.Pixels(), picture.Desc().width, picture.Desc().height, picture.Pitch(),
+                          &surfaces.changed);
+    surfaces.changed = {};
 }
 
 bool IsButtonDown(platform::MessageType type) {

@@ -1,8 +1,12 @@
 #include "models/model_draw.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <unordered_map>
 
 #include "platform/framework.h"
@@ -121,8 +125,9 @@ void SetFrameMatrices(const ModelFrame& frame, const DrawView& view) {
     platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", s_mWorldViewProjection));
 }
 
-void DrawWithEffect(const ModelMeshContainer& container, ContainerDeviceData& data, const platform::MeshBuffers& buffers,
-                    uint32_t i, platform::Device& device) {
+// Material i's effect with its parameter block, every pass drawing the faces.
+template <class DrawFacesFn>
+void DrawMaterial(ContainerDeviceData& data, uint32_t i, platform::Device& device, DrawFacesFn&& drawFaces) {
     platform::Effect* effect = data.ppEffects[i].get();
     // Without its parameter block the material would take another material's look.
     if (!effect || Failed(effect->ApplyParameterBlock(data.phParamBlocks[i]))) return;
@@ -130,10 +135,15 @@ void DrawWithEffect(const ModelMeshContainer& container, ContainerDeviceData& da
     if (Failed(effect->Begin(device, passes))) return;
     for (unsigned p = 0; p < passes; ++p) {
         if (Failed(effect->BeginPass(p))) break;
-        DrawSubset(container, buffers, i);
+        drawFaces();
         platform::IgnoreResult(effect->EndPass());  // ends the pass begun above
     }
     platform::IgnoreResult(effect->End());  // ends what Begin began
+}
+
+void DrawWithEffect(const ModelMeshContainer& container, ContainerDeviceData& data, const platform::MeshBuffers& buffers,
+                    uint32_t i, platform::Device& device) {
+    DrawMaterial(data, i, device, [&] { DrawSubset(container, buffers, i); });
 }
 
 void SetAlphaBlendFactors(platform::Device& device) {
@@ -143,7 +153,8 @@ void SetAlphaBlendFactors(platform::Device& device) {
 
 void DrawFixed(const ModelMeshContainer& container, ContainerDeviceData& data, const platform::MeshBuffers& buffers,
                uint32_t i, platform::Device& device) {
-    if (!g_pFixedPipeline) return;
+    // Made at its first use: the effect path never needs it, and its programs cost memory.
+    if (!g_pFixedPipeline && Failed(platform::CFixedPipeline::Create(g_pFixedPipeline))) return;
     g_pFixedPipeline->SetMaterial(data.pMaterials9[i]);
     g_pFixedPipeline->SetTexture(data.ppTextures[i]);
     const AttributeRange* range = i < DrawnMesh(container).attributeTable.size()
@@ -196,6 +207,208 @@ void DrawDeferred(const ModelFrame& frame, platform::Device& device, const DrawV
     }
 }
 
+// The body of a model on the effect path, drawn in batches of one look each: the faces of
+// the containers are gathered into one buffer, placed in the root frame's space, and
+// faces that look the same share a draw wherever the walk's order allows. A software
+// renderer pays for every draw after a uniform change, and the car needs about two draws in
+// five this way. A part that moves against the root is placed anew in the buffer.
+struct Piece {
+    const ModelMeshContainer* container;
+    platform::Matrix placement;  // the container's frame in the root's space
+    uint32_t firstVertex;
+};
+
+struct MaterialBatch {
+    const ModelMeshContainer* container;  // whose effect and parameter block the batch draws with
+    uint32_t material;
+    uint32_t faceStart = 0, faceCount = 0;
+};
+
+struct ModelBatches {
+    std::vector<Piece> pieces;
+    std::vector<MaterialBatch> batches;
+    std::vector<MeshVertex> placed;  // the buffer's vertices, kept for the next placing
+    std::unique_ptr<platform::MeshBuffers> buffers;
+};
+
+std::unordered_map<const CModel*, ModelBatches>& BatchTable() {
+    static std::unordered_map<const CModel*, ModelBatches> table;
+    return table;
+}
+
+// The containers the hierarchy walk draws, each with its frame's place in the root's space.
+std::vector<Piece> BodyPieces(const CModel& model) {
+    std::vector<Piece> pieces;
+    // Each frame with the placement of its parent; the root's is undone, as the batches
+    // are drawn with the root's matrices.
+    std::vector<std::pair<const ModelFrame*, platform::Matrix>> pending;
+    pending.emplace_back(model.m_pRoot, platform::MatrixIdentity());
+    while (!pending.empty()) {
+        auto [frame, parent] = pending.back();
+        pending.pop_back();
+        const platform::Matrix placement =
+            frame == model.m_pRoot ? platform::MatrixIdentity() : frame->TransformationMatrix * parent;
+        if (frame != model.m_pTailLights && !model.IsDeferred(*frame))
+            for (const ModelMeshContainer* c = frame->pMeshContainer; c; c = c->pNextMeshContainer)
+                if (FindDeviceData(*c)) pieces.push_back({c, placement, 0});
+        if (frame->pFrameFirstChild) pending.emplace_back(frame->pFrameFirstChild, placement);
+        if (frame->pFrameSibling) pending.emplace_back(frame->pFrameSibling, parent);
+    }
+    return pieces;
+}
+
+// Materials that look the same: one effect, one texture, the same effect defaults.
+std::string LookKey(const ModelMeshContainer& container, const ContainerDeviceData& data, uint32_t i) {
+    std::string key = std::to_string(reinterpret_cast<uintptr_t>(data.ppEffects[i].get())) + "/" +
+                      std::to_string(reinterpret_cast<uintptr_t>(data.ppTextures[i].get()));
+    if (i < container.EffectInstances.size())
+        for (const EffectDefault& d : container.EffectInstances[i].defaults) {
+            key += "/" + d.paramName + "=";
+            key.append(reinterpret_cast<const char*>(d.value.data()), d.value.size());
+        }
+    return key;
+}
+
+bool SamePlacement(const Piece& a, const Piece& b) {
+    return std::memcmp(&a.placement, &b.placement, sizeof(platform::Matrix)) == 0;
+}
+
+bool SameContainers(const std::vector<Piece>& a, const std::vector<Piece>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const Piece& p, const Piece& q) { return p.container == q.container; });
+}
+
+void PlacePiece(ModelBatches& batches, const Piece& piece) {
+    const std::vector<MeshVertex>& source = DrawnMesh(*piece.container).vertices;
+    for (size_t v = 0; v < source.size(); ++v) {
+        MeshVertex& out = batches.placed[piece.firstVertex + v];
+        out.position = platform::TransformCoord(source[v].position, piece.placement);
+        out.normal = platform::TransformNormal(source[v].normal, piece.placement);
+        out.texcoord = source[v].texcoord;
+    }
+}
+
+std::span<const uint8_t> VertexBytes(std::span<const MeshVertex> vertices) {
+    const auto bytes = std::as_bytes(vertices);
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// Places anew the pieces that moved against the root, and only them.
+bool MovePieces(ModelBatches& batches, const std::vector<Piece>& pieces) {
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        Piece& piece = batches.pieces[i];
+        if (SamePlacement(piece, pieces[i])) continue;
+        piece.placement = pieces[i].placement;
+        PlacePiece(batches, piece);
+        const size_t count = DrawnMesh(*piece.container).vertices.size();
+        if (Failed(batches.buffers->UpdateVertices(
+                piece.firstVertex, VertexBytes(std::span(batches.placed).subspan(piece.firstVertex, count)))))
+            return false;
+    }
+    return true;
+}
+
+struct Box {
+    platform::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    void Grow(const platform::Vector3& p) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    bool Meets(const Box& b) const {
+        constexpr float E = 1e-3f;
+        return lo.x <= b.hi.x + E && b.lo.x <= hi.x + E && lo.y <= b.hi.y + E && b.lo.y <= hi.y + E &&
+               lo.z <= b.hi.z + E && b.lo.z <= hi.z + E;
+    }
+};
+
+struct GatheredBatch {
+    std::string look;
+    std::vector<Box> boxes;  // one per draw it took
+    std::vector<uint32_t> indices;
+
+    bool Meets(const Box& box) const {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.Meets(box); });
+    }
+};
+
+// Gathers the pieces' faces into batches by look. A draw joins the last batch of its
+// look only when no batch drawn since then reaches into its box: where surfaces touch,
+// the later one must stay later, as the walk drew them, or their seams would change.
+bool BuildBatches(ModelBatches& batches) {
+    uint32_t vertexCount = 0;
+    for (Piece& piece : batches.pieces) {
+        piece.firstVertex = vertexCount;
+        vertexCount += uint32_t(DrawnMesh(*piece.container).vertices.size());
+    }
+    batches.placed.resize(vertexCount);
+    for (const Piece& piece : batches.pieces) PlacePiece(batches, piece);
+
+    std::vector<GatheredBatch> gathered;
+    for (const Piece& piece : batches.pieces) {
+        const Mesh& mesh = DrawnMesh(*piece.container);
+        const ContainerDeviceData& data = *FindDeviceData(*piece.container);
+        for (uint32_t i = 0; i < piece.container->NumMaterials && i < mesh.attributeTable.size(); ++i) {
+            const AttributeRange& range = mesh.attributeTable[i];
+            if (range.faceCount == 0 || !data.ppEffects[i]) continue;
+            Box box;
+            for (uint32_t k = range.faceStart * 3; k < (range.faceStart + range.faceCount) * 3; ++k)
+                box.Grow(batches.placed[piece.firstVertex + mesh.indices[k]].position);
+            std::string look = LookKey(*piece.container, data, i);
+            size_t target = gathered.size();
+            for (size_t b = gathered.size(); b-- > 0;) {
+                if (gathered[b].look == look) {
+                    target = b;
+                    break;
+                }
+                if (gathered[b].Meets(box)) break;
+            }
+            if (target == gathered.size()) {
+                gathered.push_back({std::move(look), {}, {}});
+                batches.batches.push_back({piece.container, i});
+            }
+            GatheredBatch& batch = gathered[target];
+            batch.boxes.push_back(box);
+            for (uint32_t k = range.faceStart * 3; k < (range.faceStart + range.faceCount) * 3; ++k)
+                batch.indices.push_back(mesh.indices[k] + piece.firstVertex);
+        }
+    }
+    std::vector<uint32_t> indices;
+    for (size_t b = 0; b < gathered.size(); ++b) {
+        batches.batches[b].faceStart = uint32_t(indices.size() / 3);
+        batches.batches[b].faceCount = uint32_t(gathered[b].indices.size() / 3);
+        indices.insert(indices.end(), gathered[b].indices.begin(), gathered[b].indices.end());
+    }
+    return Succeeded(platform::MeshBuffers::Create(*g_pVertexDeclaration, VertexBytes(batches.placed), indices,
+                                                   batches.buffers));
+}
+
+// The model's batches with the parts where they are now; null when they cannot be made.
+ModelBatches* CurrentBatches(const CModel& model) {
+    if (!g_pVertexDeclaration) return nullptr;
+    std::vector<Piece> pieces = BodyPieces(model);
+    ModelBatches& batches = BatchTable()[&model];
+    if (batches.buffers && SameContainers(batches.pieces, pieces) && MovePieces(batches, pieces)) return &batches;
+    batches = ModelBatches{};
+    batches.pieces = std::move(pieces);
+    if (BuildBatches(batches)) return &batches;
+    BatchTable().erase(&model);
+    return nullptr;
+}
+
+// The body in one draw per look, with the root's matrices.
+bool DrawBodyBatched(const CModel& model, platform::Device& device, const DrawView& view) {
+    if (model.m_pRoot->pFrameSibling) return false;  // siblings of the root share no space with it
+    ModelBatches* batches = CurrentBatches(model);
+    if (!batches) return false;
+    device.SetTransform(platform::TransformKind::World, model.m_pRoot->CombinedMatrix);
+    SetFrameMatrices(*model.m_pRoot, view);
+    // Each batch's faces lie in the buffers built with it, so its draw cannot fail.
+    for (const MaterialBatch& batch : batches->batches)
+        DrawMaterial(*FindDeviceData(*batch.container), batch.material, device,
+                     [&] { platform::IgnoreResult(batches->buffers->DrawFaces(batch.faceStart, batch.faceCount)); });
+    return true;
+}
+
 // The effects light the car with the device's directional lights, as the fixed path does.
 void ShareDeviceLights(const platform::Device& device) {
     if (!g_pDefaultEffect) return;
@@ -210,6 +423,15 @@ void ShareDeviceLights(const platform::Device& device) {
     // An effect file that does not declare them lights the car its own way.
     platform::IgnoreResult(g_pDefaultEffect->SetVectorArray("g_avLightDirection", direction));
     platform::IgnoreResult(g_pDefaultEffect->SetVectorArray("g_avLightDiffuse", diffuse));
+}
+
+// The body container by container, material by material, in the hierarchy's walk.
+void DrawBody(const CModel& model, platform::Device& device, const DrawView& view) {
+    WalkFrames(model.m_pRoot, [&](ModelFrame& frame) {
+        if (&frame == model.m_pTailLights || model.IsDeferred(frame)) return;
+        for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer)
+            DrawContainer(frame, *c, device, view);
+    });
 }
 
 }  // namespace
@@ -234,7 +456,13 @@ Result BindContainer(ModelMeshContainer& container) {
     return Result::Ok;
 }
 
-void ReleaseContainer(ModelMeshContainer& container) { DeviceTable().erase(&container); }
+void ReleaseContainer(ModelMeshContainer& container) {
+    DeviceTable().erase(&container);
+    std::erase_if(BatchTable(), [&](const auto& entry) {
+        const std::vector<Piece>& pieces = entry.second.pieces;
+        return std::any_of(pieces.begin(), pieces.end(), [&](const Piece& p) { return p.container == &container; });
+    });
+}
 
 Result CreateDrawingResources(platform::Device&) {
     g_pEffectPool = std::make_shared<platform::EffectPool>();
@@ -251,13 +479,13 @@ Result CreateDrawingResources(platform::Device&) {
     if (!cubeFile) return Result::NotFound;
     g_pEnvMapTexture = platform::CreateCubeTextureFromFile(*cubeFile);
     if (!g_pEnvMapTexture) return Result::Fail;
-    if (Failed(r = platform::CFixedPipeline::Create(g_pFixedPipeline))) return r;
     g_HierarchyAllocator.m_fnBindContainer = BindContainer;
     g_HierarchyAllocator.m_fnReleaseContainer = ReleaseContainer;
     return Result::Ok;
 }
 
 void ReleaseDrawingResources() {
+    BatchTable().clear();
     g_pDefaultEffect.reset();
     g_pEffectPool.reset();
     g_pVertexDeclaration.reset();
@@ -292,14 +520,53 @@ DrawView MakeDrawView(const platform::Matrix& view, const platform::Matrix& proj
     return {view, projection, view * projection};
 }
 
-void DrawModel(const CModel& model, platform::Device& device, const DrawView& view) {
+platform::PixelRect ProjectedRect(const CModel& model, const platform::Matrix& viewProjection, int width, int height) {
+    const platform::PixelRect whole{0, 0, width, height};
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    bool behind = false;
+    WalkFrames(model.m_pRoot, [&](ModelFrame& frame) {
+        for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer) {
+            ContainerDeviceData* data = FindDeviceData(*c);
+            const Mesh& mesh = DrawnMesh(*c);
+            if (!data || mesh.vertices.empty()) continue;
+            if (!data->bounds) {
+                platform::Vector3 lo = mesh.vertices[0].position, hi = lo;
+                for (const MeshVertex& v : mesh.vertices) {
+                    lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
+                    hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
+                }
+                data->bounds.emplace(lo, hi);
+            }
+            const auto& [lo, hi] = *data->bounds;
+            const platform::Matrix toClip = frame.CombinedMatrix * viewProjection;
+            for (int corner = 0; corner < 8; ++corner) {
+                const platform::Vector3 p{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+                const platform::Vector4 clip = platform::Transform(p, toClip);
+                if (!(clip.w > 1e-6f)) {
+                    behind = true;
+                    continue;
+                }
+                const float x = (clip.x / clip.w + 1) * 0.5f * width, y = (1 - clip.y / clip.w) * 0.5f * height;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    });
+    if (behind) return whole;
+    if (left > right) return {};
+    const auto edge = [](float v, float limit) { return int(std::clamp(v, -1.0f, limit + 1)); };
+    return platform::Clip({edge(std::floor(left) - 2, float(width)), edge(std::floor(top) - 2, float(height)),
+                           edge(std::ceil(right) + 2, float(width)), edge(std::ceil(bottom) + 2, float(height))},
+                          width, height);
+}
+
+void DrawModel(const CModel& model, platform::Device& device, const DrawView& view, BodyDrawing body) {
     if (!model.m_pRoot) return;
     ShareDeviceLights(device);
-    WalkFrames(model.m_pRoot, [&](ModelFrame& frame) {
-        if (&frame == model.m_pTailLights || model.IsDeferred(frame)) return;
-        for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer)
-            DrawContainer(frame, *c, device, view);
-    });
+    if (body == BodyDrawing::PerContainer || !g_bUseEffects || !DrawBodyBatched(model, device, view))
+        DrawBody(model, device, view);
     if (!model.m_apDeferred[0]) return;
     for (const ModelFrame* frame : model.m_apDeferred)
         if (frame) DrawDeferred(*frame, device, view);

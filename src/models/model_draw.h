@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "models/model.h"
@@ -14,6 +16,7 @@
 #include "platform/fixed_pipeline.h"
 #include "platform/gpu_texture.h"
 #include "platform/mesh_buffers.h"
+#include "platform/pixel_rect.h"
 
 inline int g_bUseEffects = 1;  // 0: draw with the fixed-function path
 
@@ -22,7 +25,7 @@ inline std::shared_ptr<platform::EffectPool> g_pEffectPool;
 inline std::shared_ptr<platform::Effect> g_pDefaultEffect;  // "EffectParam.fx" in the pool
 inline std::shared_ptr<platform::GpuTexture> g_pEnvMapTexture;  // "lobbycube.dds"
 inline std::unique_ptr<platform::VertexDeclaration> g_pVertexDeclaration;
-inline std::unique_ptr<platform::CFixedPipeline> g_pFixedPipeline;
+inline std::unique_ptr<platform::CFixedPipeline> g_pFixedPipeline;  // made at the fixed path's first draw
 inline constexpr std::uint32_t g_dwEffectFlags = 2048;  // not cloneable; kept for the effect's creators
 
 namespace models {
@@ -36,6 +39,8 @@ struct ContainerDeviceData {
     // Made from the drawn mesh at the container's first draw, once the load has
     // prepared its skinned copy.
     std::unique_ptr<platform::MeshBuffers> pBuffers;
+    // The drawn mesh's bounds in its frame's space, found when first asked for.
+    std::optional<std::pair<platform::Vector3, platform::Vector3>> bounds;
 };
 
 // Null for a container that was not bound (loaded without the device).
@@ -43,7 +48,8 @@ ContainerDeviceData* FindDeviceData(const ModelMeshContainer& container);
 
 // The device-created steps that drawing needs, in order: the effect pool, the default
 // effect from "EffectParam.fx" (found among the media), the vertex declaration of the
-// 32-byte layout, the cube texture "lobbycube.dds", and the fixed-function pipeline.
+// 32-byte layout and the cube texture "lobbycube.dds" (the fixed-function pipeline waits
+// for its first draw).
 // The first failure is returned at once. Also makes g_HierarchyAllocator bind every
 // mesh container it creates from then on.
 platform::Result CreateDrawingResources(platform::Device& device);
@@ -66,9 +72,21 @@ DrawView MakeDrawView(const platform::Matrix& view, const platform::Matrix& proj
 // The render and texture states every drawing relies on; the device-reset step sets them.
 void SetDrawingStates(platform::Device& device);
 
+// How the body (every container but the deferred ones) is drawn: on the effect path one
+// draw per look, the containers' faces gathered into one buffer in the root's space; or
+// container by container and material by material as the hierarchy walk meets them,
+// which the fixed-function path always does.
+enum class BodyDrawing { Batched, PerContainer };
+
 // The frame render's CModel::Draw: the combined matrices must be current, and the pass's
 // values on the default effect ("g_mViewInv", "g_vLight") set. Does nothing for a model
 // without a root.
-void DrawModel(const CModel& model, platform::Device& device, const DrawView& view);
+void DrawModel(const CModel& model, platform::Device& device, const DrawView& view,
+               BodyDrawing body = BodyDrawing::Batched);
+
+// The part of a width × height picture the model covers, drawn with its combined
+// matrices and the given view × projection, two pixels wider on every side for the
+// rasteriser's rounding; the whole picture when part of the model lies behind the eye.
+platform::PixelRect ProjectedRect(const CModel& model, const platform::Matrix& viewProjection, int width, int height);
 
 }  // namespace models

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/maths.h"
+#include "platform/pixel_rect.h"
 #include "platform/result.h"
 
 namespace platform {
@@ -173,10 +174,10 @@ public:
                                  Format depthFormat, std::unique_ptr<RenderToSurface>& object,
                                  int samples = 0);
 
-    // Clears the surface a scene is open on.
-    Result Clear(unsigned flags, uint32_t color, float z, uint32_t stencil);
+    // Clears the surface a scene is open on, or only the given rectangle of it.
+    Result Clear(unsigned flags, uint32_t color, float z, uint32_t stencil, const PixelRect* rect = nullptr);
     // Copies a render-target surface into a system-memory surface of the same size.
-    Result GetRenderTargetData(Surface& renderTarget, Surface& systemMemory);
+    Result GetRenderTargetData(Surface& renderTarget, Surface& systemMemory, const PixelRect* rect = nullptr);
 
     void SetTransform(TransformKind kind, const Matrix& matrix) { m_transforms[size_t(kind)] = matrix; }
     const Matrix& GetTransform(TransformKind kind) const { return m_transforms[size_t(kind)]; }

@@ -18,10 +18,14 @@ bool ValidSize(int width, int height) {
 
 bool g_bContextAlive = false;
 
-void ClearPixels(Surface& surface, uint32_t color) {
-    uint32_t* pixels = surface.Pixels();
-    std::fill(pixels, pixels + size_t(surface.Desc().width) * surface.Desc().height, color);
+void ClearPixels(Surface& surface, uint32_t color, const PixelRect& rect) {
+    for (int y = rect.top; y < rect.bottom; ++y) {
+        uint32_t* row = surface.Pixels() + size_t(y) * surface.Desc().width;
+        std::fill(row + rect.left, row + rect.right, color);
+    }
 }
+
+PixelRect Whole(const SurfaceDesc& desc) { return {0, 0, desc.width, desc.height}; }
 
 }  // namespace
 
@@ -168,10 +172,13 @@ Result Device::CreateRenderToSurface(int width, int height, Format format, bool 
     return Result::Ok;
 }
 
-Result Device::Clear(unsigned flags, uint32_t color, float z, uint32_t stencil) {
+Result Device::Clear(unsigned flags, uint32_t color, float z, uint32_t stencil, const PixelRect* rect) {
     if (!m_sceneTarget) return Result::InvalidCall;
-    if (m_sceneTarget->Desc().pool == Pool::SystemMemory) {
-        if (flags & CLEAR_TARGET) ClearPixels(*m_sceneTarget, color);
+    const SurfaceDesc& desc = m_sceneTarget->Desc();
+    const PixelRect area = rect ? Clip(*rect, desc.width, desc.height) : Whole(desc);
+    if (area.Empty()) return Result::Ok;
+    if (desc.pool == Pool::SystemMemory) {
+        if (flags & CLEAR_TARGET) ClearPixels(*m_sceneTarget, color, area);
         return Result::Ok;
     }
     GLbitfield mask = 0;
@@ -189,18 +196,25 @@ Result Device::Clear(unsigned flags, uint32_t color, float z, uint32_t stencil) 
         glClearStencil(GLint(stencil));
         mask |= GL_STENCIL_BUFFER_BIT;
     }
-    glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (rect) {
+        // GL counts rows from the bottom.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(area.left, desc.height - area.bottom, area.Width(), area.Height());
+    }
     glClear(mask);
+    glDisable(GL_SCISSOR_TEST);
     return Result::Ok;
 }
 
-Result Device::GetRenderTargetData(Surface& renderTarget, Surface& systemMemory) {
+Result Device::GetRenderTargetData(Surface& renderTarget, Surface& systemMemory, const PixelRect* rect) {
     const SurfaceDesc& from = renderTarget.Desc();
     const SurfaceDesc& to = systemMemory.Desc();
     if (from.pool != Pool::Default || !renderTarget.Owner() || to.pool != Pool::SystemMemory ||
         from.width != to.width || from.height != to.height)
         return Result::InvalidCall;
+    const PixelRect area = rect ? Clip(*rect, from.width, from.height) : Whole(from);
+    if (area.Empty()) return Result::Ok;
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
@@ -208,16 +222,17 @@ Result Device::GetRenderTargetData(Surface& renderTarget, Surface& systemMemory)
                            renderTarget.Owner()->Handle(), 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    const size_t rowPixels = size_t(from.width);
-    m_readRows.resize(rowPixels * from.height);
-    glReadPixels(0, 0, from.width, from.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_readRows.data());
+    const size_t rowPixels = size_t(area.Width());
+    m_readRows.resize(rowPixels * area.Height());
+    glReadPixels(area.left, from.height - area.bottom, area.Width(), area.Height(), GL_BGRA,
+                 GL_UNSIGNED_INT_8_8_8_8_REV, m_readRows.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
     if (glGetError() != GL_NO_ERROR) return Result::Fail;
     // GL's first row is the bottom one; our pictures start at the top.
     uint32_t* out = systemMemory.Pixels();
-    for (int y = 0; y < from.height; ++y)
-        std::memcpy(out + size_t(y) * rowPixels, m_readRows.data() + size_t(from.height - 1 - y) * rowPixels,
-                    rowPixels * 4);
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memcpy(out + size_t(y) * from.width + area.left,
+                    m_readRows.data() + size_t(area.bottom - 1 - y) * rowPixels, rowPixels * 4);
     return Result::Ok;
 }
 

@@ -1,4 +1,4 @@
-// Textures that shaders sample: 2-D pictures with a full mip chain and cube maps, made
+// Textures that shaders sample: 2-D pictures and cube maps at their full size only, made
 // from the image readers' pictures. Files go through one cache, so every request for
 // the same file and kind hands out the same object.
 #pragma once
@@ -20,7 +20,6 @@ public:
     TextureKind Kind() const { return m_kind; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
-    int Levels() const { return m_levels; }
     unsigned Handle() const { return m_handle; }
 
 private:
@@ -30,11 +29,10 @@ private:
     GpuTexture() = default;
     TextureKind m_kind = TextureKind::Flat;
     unsigned m_handle = 0;
-    int m_width = 0, m_height = 0, m_levels = 0;
+    int m_width = 0, m_height = 0;
 };
 
-// Missing mip levels are filtered down from the last given one. Null for an empty or
-// inconsistent picture.
+// Smaller levels of the chain are ignored. Null for an empty or inconsistent picture.
 std::shared_ptr<GpuTexture> CreateTexture(const MipChain& levels);
 std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage& cube);
 

@@ -30,32 +30,17 @@ bool ValidChain(const MipChain& levels) {
     return true;
 }
 
-// Uploads the given levels; the rest of the chain is filtered down by GL.
-void UploadChain(GLenum target, const MipChain& levels) {
-    for (size_t i = 0; i < levels.size(); ++i)
-        glTexImage2D(target, GLint(i), GL_RGBA8, levels[i].width, levels[i].height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     levels[i].rgba.data());
+// Uploads level 0 only: the device samples with linear filters and no mip filter, which
+// effects keep too, so no smaller level is ever read. Making the chain would cost a
+// software renderer about a quarter of a second at start-up.
+void UploadLevel0(GLenum target, const MipChain& levels) {
+    glTexImage2D(target, 0, GL_RGBA8, levels[0].width, levels[0].height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 levels[0].rgba.data());
 }
 
-int FullChainLength(int width, int height) {
-    int levels = 1;
-    while (width > 1 || height > 1) {
-        width = std::max(1, width / 2);
-        height = std::max(1, height / 2);
-        ++levels;
-    }
-    return levels;
-}
-
-void SetSampling(GLenum target, int givenLevels, int fullLevels) {
+void SetSampling(GLenum target) {
     glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, fullLevels - 1);
-    if (givenLevels < fullLevels) {
-        glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, givenLevels - 1);
-        glGenerateMipmap(target);
-        glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
-    }
-    // The device samples with linear filters and no mip filter, which effects keep too.
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = target == GL_TEXTURE_CUBE_MAP ? GL_CLAMP_TO_EDGE : GL_REPEAT;
@@ -76,12 +61,11 @@ std::shared_ptr<GpuTexture> CreateTexture(const MipChain& levels) {
     std::shared_ptr<GpuTexture> texture(new GpuTexture());
     texture->m_width = levels[0].width;
     texture->m_height = levels[0].height;
-    texture->m_levels = FullChainLength(texture->m_width, texture->m_height);
     glGenTextures(1, &texture->m_handle);
     glBindTexture(GL_TEXTURE_2D, texture->m_handle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    UploadChain(GL_TEXTURE_2D, levels);
-    SetSampling(GL_TEXTURE_2D, int(levels.size()), texture->m_levels);
+    UploadLevel0(GL_TEXTURE_2D, levels);
+    SetSampling(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) return nullptr;
     return texture;
@@ -109,13 +93,12 @@ std::shared_ptr<GpuTexture> CreateFlatTexture(const Image& image) {
     std::shared_ptr<GpuTexture> texture(new GpuTexture());
     texture->m_width = image.width;
     texture->m_height = image.height;
-    texture->m_levels = 1;
     glGenTextures(1, &texture->m_handle);
     glBindTexture(GL_TEXTURE_2D, texture->m_handle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const std::vector<uint8_t> texels = PremultipliedBgra(image, 0, image.height);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-    SetSampling(GL_TEXTURE_2D, 1, 1);
+    SetSampling(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) return nullptr;
     return texture;
@@ -145,14 +128,13 @@ std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage& cube) {
     std::shared_ptr<GpuTexture> texture(new GpuTexture());
     texture->m_kind = TextureKind::Cube;
     texture->m_width = texture->m_height = first[0].width;
-    texture->m_levels = FullChainLength(texture->m_width, texture->m_height);
     glGenTextures(1, &texture->m_handle);
     glBindTexture(GL_TEXTURE_CUBE_MAP, texture->m_handle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Both APIs order the faces +x, -x, +y, -y, +z, -z and address them with the same
     // left-handed directions, with the top row of each face first.
-    for (int face = 0; face < 6; ++face) UploadChain(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(face), cube.faces[face]);
-    SetSampling(GL_TEXTURE_CUBE_MAP, int(first.size()), texture->m_levels);
+    for (int face = 0; face < 6; ++face) UploadLevel0(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(face), cube.faces[face]);
+    SetSampling(GL_TEXTURE_CUBE_MAP);
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     if (glGetError() != GL_NO_ERROR) return nullptr;
     return texture;

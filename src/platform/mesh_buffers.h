@@ -44,6 +44,9 @@ public:
     static Result Create(const VertexDeclaration& declaration, std::span<const uint8_t> vertexBytes,
                          std::span<const uint32_t> indices, std::unique_ptr<MeshBuffers>& buffers);
 
+    // Replaces the vertices from firstVertex on with the whole vertices the bytes hold.
+    Result UpdateVertices(uint32_t firstVertex, std::span<const uint8_t> vertexBytes);
+
     uint32_t VertexCount() const { return m_vertexCount; }
     uint32_t FaceCount() const { return m_indexCount / 3; }
     // Faces [faceStart, faceStart + faceCount) as triangles with the states already applied.
@@ -52,7 +55,7 @@ public:
 private:
     MeshBuffers() = default;
     unsigned m_vertexArray = 0, m_vertexBuffer = 0, m_indexBuffer = 0;
-    uint32_t m_vertexCount = 0, m_indexCount = 0;
+    uint32_t m_vertexCount = 0, m_indexCount = 0, m_stride = 0;
     bool m_wideIndices = false;
 };
 

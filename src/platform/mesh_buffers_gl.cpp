@@ -33,6 +33,7 @@ Result MeshBuffers::Create(const VertexDeclaration& declaration, std::span<const
 
     std::unique_ptr<MeshBuffers> made(new MeshBuffers());
     made->m_vertexCount = vertexCount;
+    made->m_stride = stride;
     made->m_indexCount = uint32_t(indices.size());
     made->m_wideIndices = vertexCount > 0xFFFF;
     glGenVertexArrays(1, &made->m_vertexArray);
@@ -59,6 +60,17 @@ Result MeshBuffers::Create(const VertexDeclaration& declaration, std::span<const
     if (glGetError() != GL_NO_ERROR) return Result::OutOfMemory;
     buffers = std::move(made);
     return Result::Ok;
+}
+
+Result MeshBuffers::UpdateVertices(uint32_t firstVertex, std::span<const uint8_t> vertexBytes) {
+    if (vertexBytes.size() % m_stride != 0 ||
+        uint64_t(firstVertex) + vertexBytes.size() / m_stride > m_vertexCount)
+        return Result::InvalidCall;
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(firstVertex) * m_stride, GLsizeiptr(vertexBytes.size()),
+                    vertexBytes.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return glGetError() == GL_NO_ERROR ? Result::Ok : Result::Fail;
 }
 
 Result MeshBuffers::DrawFaces(uint32_t faceStart, uint32_t faceCount) const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/keys.h"
+#include "platform/pixel_rect.h"
 
 namespace platform {
 
@@ -88,8 +89,10 @@ bool HasCompositingManager();
 // coverage and whose colours are already laid over white, so that see-through pixels are
 // white with alpha 0. Only its non-white pixels receive the mouse. With a compositing
 // manager the desktop shows through by the alpha; without one only the non-white pixels
-// are on screen.
-void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes);
+// are on screen. With changed given, the picture differs from the one shown before only
+// inside that rectangle, and only it is redone.
+void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes,
+                 const PixelRect* changed = nullptr);
 
 void SetWindowTimer(Window& window, unsigned id, unsigned milliseconds);
 void KillWindowTimer(Window& window, unsigned id);

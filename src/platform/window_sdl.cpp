@@ -195,16 +195,36 @@ void ApplyMove(Window& window) {
     window.moved = false;
 }
 
-// One bit per pixel, least significant bit first, rows padded to whole bytes.
-void BuildShapeMask(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes) {
+void SetMaskBit(uint8_t* bits, int x, uint32_t pixel) {
+    const uint8_t bit = uint8_t(1u << (x & 7));
+    if ((pixel & 0x00FFFFFFu) != 0x00FFFFFFu)
+        bits[x >> 3] |= bit;
+    else
+        bits[x >> 3] &= uint8_t(~bit);
+}
+
+const uint32_t* Row(const uint32_t* pixels, int pitchBytes, int y) {
+    return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes);
+}
+
+// One bit per pixel, least significant bit first, rows padded to whole bytes; only the
+// rows and columns of the area are worked out again.
+void UpdateShapeMask(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes,
+                     const PixelRect& area) {
     const int rowBytes = (width + 7) / 8;
-    window.mask.assign(size_t(rowBytes) * height, 0);
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(
-            reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes);
+    window.mask.resize(size_t(rowBytes) * height);
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint32_t* row = Row(pixels, pitchBytes, y);
         uint8_t* bits = window.mask.data() + size_t(y) * rowBytes;
-        for (int x = 0; x < width; ++x)
-            if ((row[x] & 0x00FFFFFFu) != 0x00FFFFFFu) bits[x >> 3] |= uint8_t(1u << (x & 7));
+        int x = area.left;
+        for (; x < area.right && (x & 7); ++x) SetMaskBit(bits, x, row[x]);
+        // Whole bytes at a time, which the compiler turns into vector code.
+        for (; x + 8 <= area.right; x += 8) {
+            uint8_t byte = 0;
+            for (int k = 0; k < 8; ++k) byte |= uint8_t(((row[x + k] & 0x00FFFFFFu) != 0x00FFFFFFu) << k);
+            bits[x >> 3] = byte;
+        }
+        for (; x < area.right; ++x) SetMaskBit(bits, x, row[x]);
     }
 }
 
@@ -218,14 +238,13 @@ void ApplyShape(Window& window, int kind, int width, int height) {
 
 // The picture's colours are laid over white: c = k·a + 255·(1 − a) for a colour k of
 // coverage a. The compositor wants k·a, which is c − (255 − a).
-void PremultiplyOverWhite(const uint32_t* pixels, int width, int height, int pitchBytes,
+void PremultiplyOverWhite(const uint32_t* pixels, int width, int height, int pitchBytes, const PixelRect& area,
                           std::vector<uint32_t>& out) {
     out.resize(size_t(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(
-            reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes);
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint32_t* row = Row(pixels, pitchBytes, y);
         uint32_t* to = out.data() + size_t(y) * width;
-        for (int x = 0; x < width; ++x) {
+        for (int x = area.left; x < area.right; ++x) {
             const uint32_t pixel = row[x], alpha = pixel >> 24, lift = 255 - alpha;
             uint32_t result = alpha << 24;
             for (int shift = 0; shift < 24; shift += 8) {
@@ -266,38 +285,48 @@ void WatchCompositor() {
     }
 }
 
+// The area of the picture converted into the window's surface.
+void Convert(SDL_Surface& surface, const uint32_t* pixels, int pitchBytes, uint32_t format, const PixelRect& area) {
+    const int bytes = SDL_BYTESPERPIXEL(surface.format->format);
+    SDL_ConvertPixels(area.Width(), area.Height(), format, Row(pixels, pitchBytes, area.top) + area.left, pitchBytes,
+                      surface.format->format,
+                      static_cast<uint8_t*>(surface.pixels) + size_t(area.top) * surface.pitch + size_t(area.left) * bytes,
+                      surface.pitch);
+}
+
 void ShowShaped(Window& window, SDL_Surface& surface, const uint32_t* pixels, int width, int height,
-                int pitchBytes) {
+                int pitchBytes, const PixelRect& area) {
     ApplyShape(window, ShapeBounding, width, height);
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGB888, pixels, pitchBytes, surface.format->format,
-                      surface.pixels, surface.pitch);
+    Convert(surface, pixels, pitchBytes, SDL_PIXELFORMAT_RGB888, area);
 }
 
 void ShowBlended(Window& window, SDL_Surface& surface, const uint32_t* pixels, int width, int height,
-                 int pitchBytes) {
+                 int pitchBytes, const PixelRect& area) {
     ApplyShape(window, ShapeInput, width, height);
-    PremultiplyOverWhite(pixels, width, height, pitchBytes, window.premultiplied);
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, window.premultiplied.data(), width * 4,
-                      surface.format->format, surface.pixels, surface.pitch);
+    PremultiplyOverWhite(pixels, width, height, pitchBytes, area, window.premultiplied);
+    Convert(surface, window.premultiplied.data(), width * 4, SDL_PIXELFORMAT_ARGB8888, area);
 }
 
-bool SamePicture(const Window& window, const uint32_t* pixels, int width, int height,
-                 int pitchBytes) {
-    if (window.picture.size() != size_t(width) * height) return false;
-    for (int y = 0; y < height; ++y) {
-        const void* row = reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes;
-        if (std::memcmp(row, window.picture.data() + size_t(y) * width, size_t(width) * 4) != 0)
-            return false;
+// The part of the area where the picture differs from the one shown; empty when none does.
+// Only that part is masked, converted and sent to the server again.
+PixelRect ChangedPart(const Window& window, const uint32_t* pixels, int width, int pitchBytes, const PixelRect& area) {
+    PixelRect part{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint32_t* now = Row(pixels, pitchBytes, y);
+        const uint32_t* shown = window.picture.data() + size_t(y) * width;
+        if (std::memcmp(now + area.left, shown + area.left, size_t(area.Width()) * 4) == 0) continue;
+        int left = area.left, right = area.right;
+        while (now[left] == shown[left]) ++left;
+        while (now[right - 1] == shown[right - 1]) --right;
+        part = {std::min(part.left, left), std::min(part.top, y), std::max(part.right, right), y + 1};
     }
-    return true;
+    return part.Empty() ? PixelRect{} : part;
 }
 
-void KeepPicture(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes) {
-    window.picture.resize(size_t(width) * height);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(window.picture.data() + size_t(y) * width,
-                    reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes,
-                    size_t(width) * 4);
+void KeepPicture(Window& window, const uint32_t* pixels, int width, int pitchBytes, const PixelRect& area) {
+    for (int y = area.top; y < area.bottom; ++y)
+        std::memcpy(window.picture.data() + size_t(y) * width + area.left, Row(pixels, pitchBytes, y) + area.left,
+                    size_t(area.Width()) * 4);
 }
 
 unsigned KeypadKey(SDL_Keycode code, bool numLock) {
@@ -686,26 +715,38 @@ void SetWindowAlpha(Window& window, uint8_t alpha) {
     window.alpha = alpha;
 }
 
-void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes) {
-    const bool same = SamePicture(window, pixels, width, height, pitchBytes);
+void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes,
+                 const PixelRect* changed) {
+    const bool sameSize = window.picture.size() == size_t(width) * height;
+    if (!sameSize) {
+        // A new window, a lost picture or another way of showing it: everything again.
+        window.picture.assign(size_t(width) * height, 0);
+        window.mask.clear();
+    }
+    const PixelRect whole{0, 0, width, height};
+    const PixelRect area =
+        sameSize ? ChangedPart(window, pixels, width, pitchBytes, changed ? Clip(*changed, width, height) : whole)
+                 : whole;
+    const bool same = area.Empty();
     if (same && !window.moved) return;
     ApplyMove(window);
     if (!same) {
-        BuildShapeMask(window, pixels, width, height, pitchBytes);
+        UpdateShapeMask(window, pixels, width, height, pitchBytes, area);
         if (SDL_Surface* surface = SDL_GetWindowSurface(window.sdl)) {
-            const int w = std::min(width, surface->w), h = std::min(height, surface->h);
+            const PixelRect shown = Clip(area, surface->w, surface->h);
             if (Composited(window))
-                ShowBlended(window, *surface, pixels, w, h, pitchBytes);
+                ShowBlended(window, *surface, pixels, width, height, pitchBytes, shown);
             else
-                ShowShaped(window, *surface, pixels, w, h, pitchBytes);
-            SDL_UpdateWindowSurface(window.sdl);
+                ShowShaped(window, *surface, pixels, width, height, pitchBytes, shown);
+            const SDL_Rect rect{shown.left, shown.top, shown.Width(), shown.Height()};
+            if (!shown.Empty()) SDL_UpdateWindowSurfaceRects(window.sdl, &rect, 1);
         }
         if (Composited(window) && !window.unshaped) {
             // The picture is in place: lift the shape the window was created or last shown with.
             XShapeCombineMask(window.display, window.xid, ShapeBounding, 0, 0, None, ShapeSet);
             window.unshaped = true;
         }
-        KeepPicture(window, pixels, width, height, pitchBytes);
+        KeepPicture(window, pixels, width, pitchBytes, area);
     }
     XFlush(window.display);
 }

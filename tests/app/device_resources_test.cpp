@@ -4,19 +4,15 @@
 
 #include <epoxy/gl.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <string>
 
 #include "app/device_resources.h"
 #include "app/frame_step.h"
-#include "app/screenshot.h"
 #include "models/model.h"
 #include "models/model_draw.h"
 #include "platform/framework.h"
+#include "shared/camera.h"
 #include "shared/shell_state.h"
 
 namespace {
@@ -108,6 +104,7 @@ protected:
     void SetUp() override {
         g_pCarModel = std::make_unique<models::CModel>();
         ASSERT_TRUE(Succeeded(g_pCarModel->Load(ZEPHRA_STAGE_DIR "/zephra_6.X")));
+        ResetRenderPasses();
         std::fill_n(g_carSurfaces.systemSurface->Pixels(), 384 * 384, 0x123456u);
         std::fill_n(g_panelSurfaces.systemSurface->Pixels(), 384 * 256, 0x123456u);
     }
@@ -136,28 +133,45 @@ TEST_F(WithCarTest, ARequestedTrackballResetSkipsExactlyOneFrame) {
     EXPECT_FALSE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
 }
 
-// A read-back that fails leaves the popup its last picture, and F11's screenshot waits for
-// the next frame's picture instead of saving the old one.
-TEST_F(WithCarTest, AFailedReadBackKeepsTheLastPictureAndTheScreenshotWaits) {
-    namespace fs = std::filesystem;
-    const fs::path folder = fs::temp_directory_path() / ("zephra-read-back-" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder);
-    RenderFrame();  // the car's buffers are made at its first draw
-    std::fill_n(g_carSurfaces.systemSurface->Pixels(), 384 * 384, 0x123456u);
-    g_bScreenshot = 1;
-    glEnable(GL_FRONT);  // not a capability: raises the error flag the copy checks
-    RenderFrame();
+TEST_F(WithCarTest, OnlyPicturesWhoseInputsChangedAreDrawnAgain) {
+    PassesDrawn drawn = RenderFrame();
+    EXPECT_TRUE(drawn.car && drawn.panel);
+    auto markPictures = [] {
+        std::fill_n(g_carSurfaces.systemSurface->Pixels(), 384 * 384, 0x123456u);
+        std::fill_n(g_panelSurfaces.systemSurface->Pixels(), 384 * 256, 0x123456u);
+    };
+    markPictures();
+    drawn = RenderFrame();
+    EXPECT_FALSE(drawn.car || drawn.panel);
     EXPECT_TRUE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
-    EXPECT_EQ(g_bScreenshot, 1);
-    EXPECT_FALSE(fs::exists(folder / SCREENSHOT_FILE));
-    RenderFrame();
-    EXPECT_EQ(g_bScreenshot, 0);
+    EXPECT_TRUE(AllPixels(*g_panelSurfaces.systemSurface, 0x123456));
+
+    // Moving the car leaves the attitude ball, and so the panel, as it is.
+    models::ModelFrame& root = *g_pCarModel->m_pRoot;
+    root.TransformationMatrix.m[3][0] += 0.5f;
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    drawn = RenderFrame();
+    EXPECT_TRUE(drawn.car);
+    EXPECT_FALSE(drawn.panel);
+
+    g_bShowPanel = 0;
+    drawn = RenderFrame();
+    EXPECT_FALSE(drawn.car);
+    EXPECT_TRUE(drawn.panel);
+    EXPECT_TRUE(AllPixels(*g_panelSurfaces.systemSurface, 0xFFFFFF));
+}
+
+// A read-back that fails leaves the popup its last picture, and the pass is drawn again in
+// the next frame though nothing changed since.
+TEST_F(WithCarTest, APictureThatWasNotCopiedIsDrawnAgainInTheNextFrame) {
+    ASSERT_TRUE(RenderFrame().car);  // the car's buffers are made at its first draw
+    ResetRenderPasses();             // the next pass draws and copies the whole picture
+    std::fill_n(g_carSurfaces.systemSurface->Pixels(), 384 * 384, 0x123456u);
+    glEnable(GL_FRONT);  // not a capability: raises the error flag the copy checks
+    EXPECT_FALSE(RenderFrame().car);
+    EXPECT_TRUE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
+    EXPECT_TRUE(RenderFrame().car);
     EXPECT_FALSE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
-    EXPECT_TRUE(fs::exists(folder / SCREENSHOT_FILE));
-    fs::current_path(previous);
-    fs::remove_all(folder);
 }
 
 TEST(DeviceAcceptance, OldPixelShadersAreAcceptedOnTheFixedPath) {

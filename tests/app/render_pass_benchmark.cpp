@@ -3,11 +3,14 @@
 
 #include "app/device_resources.h"
 #include "app/frame_step.h"
+#include "app/turntable_cache.h"
 #include "app/window_procedures.h"
+#include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "platform/framework.h"
 #include "platform/window.h"
+#include "shared/camera.h"
 #include "shared/shell_state.h"
 
 namespace {
@@ -44,10 +47,13 @@ void Paint(platform::Window& window, const OverlaySurfaces& set) {
     platform::PaintWindow(window, picture.Pixels(), picture.Desc().width, picture.Desc().height, picture.Pitch());
 }
 
-// Both passes with the car and the horizon drawn.
+// Both passes with the car and the horizon drawn, as when both pictures change.
 void BM_RenderPasses(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display, device or models");
-    for (auto _ : state) RenderFrame();
+    for (auto _ : state) {
+        ResetRenderPasses();
+        RenderFrame();
+    }
 }
 BENCHMARK(BM_RenderPasses)->Unit(benchmark::kMicrosecond);
 
@@ -55,7 +61,10 @@ BENCHMARK(BM_RenderPasses)->Unit(benchmark::kMicrosecond);
 void BM_CarPass(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display, device or models");
     g_bShowPanel = 0;
-    for (auto _ : state) RenderFrame();
+    for (auto _ : state) {
+        ResetRenderPasses();
+        RenderFrame();
+    }
     g_bShowPanel = 1;
 }
 BENCHMARK(BM_CarPass)->Unit(benchmark::kMicrosecond);
@@ -93,6 +102,7 @@ void BM_RenderAndPaintChangedPictures(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display or device");
     uint32_t shade = 0;
     for (auto _ : state) {
+        ResetRenderPasses();
         RenderFrame();
         for (OverlaySurfaces* set : {&g_carSurfaces, &g_panelSurfaces})
             set->systemSurface->Pixels()[0] = 0x00203040u + (++shade & 0xFF);
@@ -101,5 +111,43 @@ void BM_RenderAndPaintChangedPictures(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderAndPaintChangedPictures)->Unit(benchmark::kMicrosecond);
+
+// A frame in which nothing moved: neither pass is drawn.
+void BM_StillFrame(benchmark::State& state) {
+    if (!StartToy()) return state.SkipWithError("no display, device or models");
+    RenderFrame();
+    for (auto _ : state) RenderFrame();
+}
+BENCHMARK(BM_StillFrame)->Unit(benchmark::kMicrosecond);
+
+// The parked car on the turntable: one turn keeps its pictures, the next shows them. Each
+// iteration is a turntable step from the second turn, painted; the counter gives the
+// memory the kept pictures take.
+void BM_TurntableFromKeptPictures(benchmark::State& state) {
+    if (!StartToy()) return state.SkipWithError("no display, device or models");
+    g_nAppMode = MODE_IDLE;
+    g_bAutoSpin = 1;
+    g_bFadeIn = 0;
+    models::ModelFrame& root = *g_pCarModel->m_pRoot;
+    const platform::Matrix start = root.TransformationMatrix;
+    int step = 0;
+    auto turnOneStep = [&] {
+        root.TransformationMatrix = platform::MatrixRotationY(2 * platform::PI * float(++step) / TURNTABLE_STEPS);
+        for (int c = 0; c < 3; ++c) root.TransformationMatrix.m[3][c] = start.m[3][c];
+        models::UpdateCombinedMatrices(&root, &g_mWorld);
+        RenderFrame();
+    };
+    ResetRenderPasses();
+    for (int i = 0; i <= TURNTABLE_STEPS; ++i) turnOneStep();
+    for (auto _ : state) {
+        turnOneStep();
+        Paint(*g_pCarWindow, g_carSurfaces);
+    }
+    state.counters["kept_KiB"] = double(TurntablePicturesBytes()) / 1024;
+    root.TransformationMatrix = start;
+    models::UpdateCombinedMatrices(&root, &g_mWorld);
+    g_bFadeIn = 1;
+}
+BENCHMARK(BM_TurntableFromKeptPictures)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,0 +1,31 @@
+// A rectangle of a picture in pixels, rows counted from the top; right and bottom are
+// one past the last column and row.
+#pragma once
+
+#include <algorithm>
+
+namespace platform {
+
+struct PixelRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool Empty() const { return right <= left || bottom <= top; }
+    bool operator==(const PixelRect&) const = default;
+};
+
+// The smallest rectangle holding both; an empty one adds nothing.
+inline PixelRect Union(const PixelRect& a, const PixelRect& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// The part of the rectangle inside a picture of the given size.
+inline PixelRect Clip(const PixelRect& r, int width, int height) {
+    PixelRect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
+    return c.Empty() ? PixelRect{} : c;
+}
+
+}  // namespace platform
