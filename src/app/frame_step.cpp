@@ -17,7 +17,11 @@
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_draw.h"
+#include "panel/gauges.h"
+#include "panel/panel_dialogs.h"
+#include "panel/strips.h"
 #include "platform/framework.h"
+#include "platform/shell_open.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
@@ -334,6 +338,7 @@ void FrameStep() {
 
 void UpdateFrame(float dt, const FrameInput& input) {
     if (!g_pCarModel) return;
+    ScrollStrips(dt);
     UpdateHeading();
     if (g_pSoundEffects) g_pSoundEffects->Update(dt, g_bSoundButtonChecked != 0);
     switch (g_nAppMode) {
@@ -349,7 +354,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
         g_bAutoSpin = 0;
         DragPanel(input);
         if (g_pAnimationSystem) g_pAnimationSystem->UpdatePartMotions(dt, input);
-        if (g_pFlightController) g_pFlightController->Update(dt, input);
+        if (g_pFlightController && g_pFlightController->Update(dt, input)) LightEngineLamp();
         UpdateCarAndCamera(dt, input);
         break;
     case MODE_EDIT:
@@ -365,6 +370,8 @@ void UpdateFrame(float dt, const FrameInput& input) {
     default: break;
     }
     PlaceWindows();
+    UpdateGauges(dt);
+    platform::ReapOpeners();
 }
 
 PassesDrawn RenderFrame() {

@@ -4,6 +4,8 @@
 #include "app/panel_dialog.h"
 #include "flight/flight_commands.h"
 #include "flight/idle_car.h"
+#include "panel/panel_dialogs.h"
+#include "panel/panel_state.h"
 #include "shared/shell_state.h"
 
 namespace {
@@ -56,14 +58,26 @@ void FocusPanelOnClick(const platform::Message& message) {
 void OnKeyDown(unsigned code) {
     switch (code) {
     case key::Escape: g_bQuit = 1; break;
+    case key::Tab:
+        if (g_nPanelPage == PAGE_TELL_A_FRIEND && g_pPanelState) g_pPanelState->FocusNextMailField();
+        break;
     case key::Space: case key::Numpad5: case key::Add:
     case key::Up: case key::Numpad8:
-        if (g_nAppMode == MODE_IDLE) StartFlight();
+        if (g_nAppMode == MODE_IDLE) {
+            ShowTakingOff();
+            StartFlight();
+        }
         break;
     case key::F11: g_bScreenshot = 1; break;
     case 'L': g_nFlightPhase = PHASE_FLYING_PICK; break;
-    case '1': case 'E': Park(); break;
-    case '2': StartFlight(); break;
+    case '1': case 'E':
+        ShowParked();
+        Park();
+        break;
+    case '2':
+        ShowTakingOff();
+        StartFlight();
+        break;
     default: break;
     }
     if (int* flag = KeyFlag(code)) *flag = 1;

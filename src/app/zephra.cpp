@@ -15,6 +15,8 @@
 #include "flight/overlay.h"
 #include "markup/user_data.h"
 #include "models/model.h"
+#include "panel/panel_dialogs.h"
+#include "panel/panel_state.h"
 #include "platform/framework.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
@@ -71,6 +73,8 @@ bool LoadModel(std::unique_ptr<models::CModel>& slot, const char* fileName) {
 int Shutdown() {
     SaveUserData();
     platform::RestoreNumLock();
+    SetUserDataControls(nullptr);
+    g_pPanelState.reset();
     g_pCarModel.reset();
     g_pPathModel.reset();
     g_pLogoModel.reset();
@@ -79,6 +83,7 @@ int Shutdown() {
     g_pTerrain.reset();
     g_pAnimationSystem.reset();
     g_pFlightController.reset();
+    DestroyDialogs();
     ReleaseOverlaySurfaces();
     return framework::GetExitCode();
 }
@@ -110,6 +115,10 @@ int RunZephra() {
     PlaceWindows();
     g_mWorld = platform::Matrix{};
     FillBoneTable();
+    CreateDialogs();
+    g_pPanelState = std::make_unique<CPanelState>();
+    g_pPanelState->CreateMailPage(*PanelDialog());
+    SetUserDataControls(g_pPanelState.get());
     g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
     g_pTerrain = std::make_unique<CTerrain>();
     g_pAnimationSystem = std::make_unique<CAnimationSystem>();

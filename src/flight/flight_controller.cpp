@@ -76,14 +76,13 @@ void CFlightController::Reset() {
     m_fStartTime = m_fLiftoffTime = 0.0f;
 }
 
-void CFlightController::Update(float dt, const FrameInput& input) {
-    if (!g_pCarModel || !g_pCarModel->m_pRoot) return;
+bool CFlightController::Update(float dt, const FrameInput& input) {
+    if (!g_pCarModel || !g_pCarModel->m_pRoot) return false;
     m_pRootMatrix = &g_pCarModel->m_pRoot->TransformationMatrix;
     if (g_nFlightPhase == PHASE_START) {
         g_fAltitude = g_vCarPosition.y - GROUND_HEIGHT;
         m_nState = STATE_START;
-        StartSequence(dt);
-        return;
+        return StartSequence(dt);
     }
     SteeringInput(dt, input.cursor);
     if (m_nState == STATE_GROUND) {
@@ -95,9 +94,10 @@ void CFlightController::Update(float dt, const FrameInput& input) {
         m_nState = STATE_FAST;
         FastStep(dt, input.time);
     }
+    return false;
 }
 
-void CFlightController::StartSequence(float dt) {
+bool CFlightController::StartSequence(float dt) {
     if (g_pAnimationSystem) {
         if (g_pAnimationSystem->m_nGroupCState == PART_RETRACTED) g_pAnimationSystem->ToggleGroupC();
         if (g_pAnimationSystem->m_nNacelleState == PART_RETRACTED) g_pAnimationSystem->ToggleNacelles();
@@ -132,8 +132,10 @@ void CFlightController::StartSequence(float dt) {
         if (m_fLiftoffTime > LAMP_AFTER_LOOP) {
             g_nFlightPhase = PHASE_FLYING;
             m_nState = STATE_GROUND;
+            return true;
         }
     }
+    return false;
 }
 
 void CFlightController::SteeringInput(float dt, platform::Point cursor) {

@@ -44,8 +44,9 @@ public:
 
     // Every frame while parked: back to the start of the start sequence.
     void Reset();
-    // One frame of flight, dt seconds long, steered by the frame's cursor.
-    void Update(float dt, const FrameInput& input);
+    // One frame of flight, dt seconds long, steered by the frame's cursor. True in the
+    // frame the start sequence ends with the engine running: the panel's engine lamp lights.
+    bool Update(float dt, const FrameInput& input);
 
     platform::Matrix* m_pRootMatrix = nullptr;
     int m_nState = STATE_START;
@@ -69,7 +70,7 @@ private:
         platform::Vector3 screen;
     };
 
-    void StartSequence(float dt);
+    bool StartSequence(float dt);
     void SteeringInput(float dt, platform::Point cursor);
     void SpeedKeysAndEdgeBrake(float dt);
     void GroundStep(float dt);

@@ -438,9 +438,18 @@ void WatchCapture(const XEvent& event) {
     }
 }
 
+// Whether a button's release waits in our queue: a quick click's release may be read
+// before the program has handled its press.
+bool ReleaseWaiting() {
+    SDL_PumpEvents();
+    SDL_Event event;
+    return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONUP) > 0;
+}
+
 // SDL lets go of the pointer whenever one of its windows gains or loses the focus, as when
 // a click hands the keys to the panel. The grab is taken again, unless the buttons were
-// let go in between, when the release went elsewhere.
+// let go in between: then the release either waits in our queue and ends the press as
+// usual, or it went elsewhere.
 void Regrab() {
     if (!g_captured) return;
     Display* display = g_captured->display;
@@ -448,7 +457,11 @@ void Regrab() {
     int rootX = 0, rootY = 0, x = 0, y = 0;
     unsigned buttons = 0;
     XQueryPointer(display, g_captured->xid, &root, &child, &rootX, &rootY, &x, &y, &buttons);
-    if (!(buttons & (Button1Mask | Button2Mask | Button3Mask)) || !Grab(*g_captured)) LoseCapture();
+    if (buttons & (Button1Mask | Button2Mask | Button3Mask)) {
+        if (!Grab(*g_captured)) LoseCapture();
+    } else if (!ReleaseWaiting()) {
+        LoseCapture();
+    }
 }
 
 void CheckFocus() {
@@ -548,7 +561,11 @@ bool Translate(const SDL_Event& event, Message& message) {
     case SDL_MOUSEMOTION: {
         Window* window = TargetWindow(event.motion.windowID);
         if (!window) return false;
-        message = Message{window, MessageType::MouseMove, 0, g_eventPoint.x, g_eventPoint.y};
+        // SDL may read motion through the input extension, which the core-event note above
+        // does not see: its own position holds whenever X and SDL agree on the window.
+        const Point point = window == FindWindow(event.motion.windowID) ? Point{event.motion.x, event.motion.y}
+                                                                         : g_eventPoint;
+        message = Message{window, MessageType::MouseMove, 0, point.x, point.y};
         return true;
     }
     case SDL_SYSWMEVENT:

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/window_procedures.h"
+#include "panel/panel_dialogs.h"
+#include "panel/panel_state.h"
 #include "shared/car_state.h"
 #include "shared/shell_state.h"
 
@@ -88,6 +90,48 @@ TEST_F(KeyboardTest, TwoStartsFlightInAnyModeAndParkReturnsToIdle) {
         EXPECT_EQ(g_nIntroAlpha, 255);  // the panel's intro is over
         EXPECT_EQ(g_bEngineOn, 0);
     }
+}
+
+// The keys light the panel's flight buttons as its own clicks would, silently.
+class KeyboardPanelTest : public KeyboardTest {
+protected:
+    void SetUp() override {
+        KeyboardTest::SetUp();
+        CreateDialogs();
+        g_pPanelState = std::make_unique<CPanelState>();
+        g_pPanelState->CreateMailPage(*PanelDialog());
+    }
+    void TearDown() override {
+        g_pPanelState.reset();
+        DestroyDialogs();
+    }
+};
+
+TEST_F(KeyboardPanelTest, TakeOffKeysLightTakeOffAndParkKeysLightPark) {
+    for (unsigned takeOff : {unsigned(key::Up), unsigned(key::Space), unsigned('2')}) {
+        SCOPED_TRACE(takeOff);
+        LightEngineLamp();
+        OnKeyDown(takeOff);
+        OnKeyUp(takeOff);
+        EXPECT_TRUE(IsPanelButtonChecked(ID_TAKE_OFF));
+        EXPECT_FALSE(IsPanelButtonChecked(ID_PARK));
+        EXPECT_FALSE(IsPanelButtonChecked(ID_ENGINE_LAMP));
+        LightEngineLamp();
+        OnKeyDown('E');
+        EXPECT_TRUE(IsPanelButtonChecked(ID_PARK));
+        EXPECT_FALSE(IsPanelButtonChecked(ID_TAKE_OFF));
+        EXPECT_FALSE(IsPanelButtonChecked(ID_ENGINE_LAMP));
+    }
+}
+
+TEST_F(KeyboardPanelTest, TabWalksTheMailFieldsOnlyOnTheTellAFriendPage) {
+    OnKeyDown(key::Tab);
+    EXPECT_EQ(PanelDialog()->GetFocus(), nullptr);
+    g_nPanelPage = PAGE_TELL_A_FRIEND;
+    OnKeyDown(key::Tab);
+    EXPECT_EQ(PanelDialog()->GetFocus(), PanelDialog()->GetEditBox(ID_FRIENDS_ADDRESS));
+    OnKeyDown(key::Tab);
+    EXPECT_EQ(PanelDialog()->GetFocus(), PanelDialog()->GetEditBox(ID_YOUR_NAME));
 }
 
 }  // namespace

@@ -93,9 +93,12 @@ protected:
 TEST_F(Flight, TheStartSequenceSoundsAt2And3Point4SecondsAndReachesTheGround03Later) {
     m_dt = 0.01f;
     g_nFlightPhase = PHASE_START;
-    double startAt = 0, loopAt = 0, groundAt = 0;
+    double startAt = 0, loopAt = 0, groundAt = 0, lampAt = 0;
     for (int frame = 1; frame <= 500 && !groundAt; ++frame) {
-        m_flight->Update(m_dt, Input());
+        if (m_flight->Update(m_dt, Input())) {
+            EXPECT_EQ(lampAt, 0) << "the lamp lights once";
+            lampAt = frame * 0.01;
+        }
         const double t = frame * 0.01;
         if (!startAt && m_flight->m_bStartSound) {
             startAt = t;
@@ -111,6 +114,7 @@ TEST_F(Flight, TheStartSequenceSoundsAt2And3Point4SecondsAndReachesTheGround03La
     EXPECT_NEAR(startAt, 2.0, 0.011);
     EXPECT_NEAR(loopAt, 3.4, 0.011);
     EXPECT_NEAR(groundAt, 3.7, 0.011);
+    EXPECT_EQ(lampAt, groundAt);
     EXPECT_EQ(m_flight->m_nState, STATE_GROUND);
     // Group C and the nacelles came out, and the car settled on the pad.
     EXPECT_EQ(g_pAnimationSystem->m_nGroupCState, PART_EXTENDING);

@@ -17,6 +17,10 @@ differing_pixels() { compare -metric AE "$SCRATCH/$1.png" "$SCRATCH/$2.png" null
 
 for _ in $(seq 100); do [ "$(corner)" != "-192 -192" ] && break; sleep 0.1; done
 sleep 1.5  # the fade-in and the glide settle
+# The panel overlaps the car popup's patch of the screen: a right click on its attitude
+# ball hides its picture, so that only the car shows there.
+xdotool mousemove 242 178 click 3
+sleep 0.3
 read -r x y <<<"$(corner)"
 [ "$x" = 320 ] || fail "the car popup is not centred on the car (x $x)"
 

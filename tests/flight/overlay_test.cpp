@@ -88,6 +88,7 @@ TEST(DragPanel, FollowsTheFramesCursorOnlyWhileItsBackgroundIsHeld) {
     EXPECT_FLOAT_EQ(g_fPanelX, 66);
     EXPECT_FLOAT_EQ(g_fPanelY, 67);
     ResetShellState();
+    ResetWidgetState();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, OverlayTest,

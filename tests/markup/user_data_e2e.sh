@@ -11,9 +11,9 @@ export XDG_CONFIG_HOME=$SCRATCH/config
 kivo() {
   printf '<?TZ_xml KIVO USER DATA version="0.5"?>\r\n'
   printf '<%s>%s</%s>\r\n' SCORE "$1" SCORE CURRENT_CAR_TEXTURE 0 CURRENT_CAR_TEXTURE \
-    VOLUME_CONTROL "$2" VOLUME_CONTROL SOUND_ON "$3" SOUND_ON REFILL_FUEL 0 REFILL_FUEL \
-    FUEL_LEVEL 1.000 FUEL_LEVEL REFILL_SHOCKS 0 REFILL_SHOCKS SHOCKS_LEVEL 1.000 SHOCKS_LEVEL \
-    REFILL_TIRES 0 REFILL_TIRES TIRES_LEVEL 1.000 TIRES_LEVEL REFILL_OIL 0 REFILL_OIL \
+    VOLUME_CONTROL "$2" VOLUME_CONTROL SOUND_ON "$3" SOUND_ON REFILL_FUEL "$6" REFILL_FUEL \
+    FUEL_LEVEL 1.000 FUEL_LEVEL REFILL_SHOCKS "$6" REFILL_SHOCKS SHOCKS_LEVEL 1.000 SHOCKS_LEVEL \
+    REFILL_TIRES "$6" REFILL_TIRES TIRES_LEVEL 1.000 TIRES_LEVEL REFILL_OIL "$6" REFILL_OIL \
     OIL_LEVEL 1.000 OIL_LEVEL TERRAIN "$4" TERRAIN MILES_TRAVELED "$5" MILES_TRAVELED
 }
 
@@ -31,7 +31,7 @@ fly_and_quit() {
   [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE"
 }
 
-kivo 12 30 1 2 5.500 >"$SCRATCH/expected"
+kivo 12 30 1 2 5.500 0 >"$SCRATCH/expected"
 cp "$SCRATCH/expected" "$PROGRAM_FOLDER/KIVO.xml"
 fly_and_quit
 cmp -s "$SCRATCH/expected" "$PROGRAM_FOLDER/KIVO.xml" \
@@ -43,7 +43,8 @@ loudest=$(sox "$CAPTURE" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
 
 rm "$PROGRAM_FOLDER/KIVO.xml" "$CAPTURE"
 fly_and_quit
-kivo 0 50 0 0 0.000 >"$SCRATCH/expected"
+# The refill masks as the panel state makes them: 63.
+kivo 0 50 0 0 0.000 63 >"$SCRATCH/expected"
 cmp -s "$SCRATCH/expected" "$PROGRAM_FOLDER/KIVO.xml" || fail "the defaults were not written at exit"
 loudest=$(sox "$CAPTURE" -n stat 2>&1 | awk '/Maximum amplitude/ { print $3 }')
 [ "$(echo "$loudest > 0.01" | bc -l)" = 1 ] || fail "without the file the engine should sound (peak $loudest)"

@@ -578,7 +578,7 @@ void TransportBar(cairo_t* cr, const TexelRect& r) {
 // --- Texture 1 -----------------------------------------------------------------
 
 // Soft clouds that repeat seamlessly across the texture's width (the strips scroll and
-// wrap around it); the mail page's title rides on one of them.
+// wrap around it).
 void CloudBand(cairo_t* cr, const TexelRect& r) {
     const double width = r.Width();
     struct Puff {
@@ -596,11 +596,15 @@ void CloudBand(cairo_t* cr, const TexelRect& r) {
             Set(cr, WithAlpha(CREAM, 0.22));
             cairo_fill(cr);
         }
-    // The title, on its own small cloud.
-    RoundRect(cr, 386.5, 0.5, 96, 13, 6);
-    Set(cr, WithAlpha(CREAM, 0.9));
+    // The mail page's title shares these texels: the strips scroll it past every page
+    // and the mail page shows it across its tabs, so it is only a wisp of cloud.
+    cairo_save(cr);
+    cairo_translate(cr, 434.5, 7);
+    cairo_scale(cr, 46, 6);
+    Circle(cr, 0, 0, 1);
+    cairo_restore(cr);
+    Set(cr, WithAlpha(CREAM, 0.22));
     cairo_fill(cr);
-    Text(cr, "TELL A FRIEND", 434.5, 7, 8, TEAL_DEEP, true);
 }
 
 void MailHeading(cairo_t* cr, const TexelRect& r) {
@@ -711,7 +715,9 @@ void SizeFace(cairo_t* cr, const TexelRect& r, bool lit) {
     }
 }
 
-void SizeButton(cairo_t* cr, const TexelRect& r) { SizeFace(cr, r, false); }
-void SizeButtonLit(cairo_t* cr, const TexelRect& r) { SizeFace(cr, r, true); }
+// The car-size button that is lit is the size the car can change to, the unlit one the
+// size it has: the unlit picture carries the chosen dot, so the pair reads as a choice.
+void SizeButton(cairo_t* cr, const TexelRect& r) { SizeFace(cr, r, true); }
+void SizeButtonLit(cairo_t* cr, const TexelRect& r) { SizeFace(cr, r, false); }
 
 }  // namespace skin::draw

@@ -1,0 +1,8 @@
+// What the panel's controls do when they raise their events.
+#pragma once
+
+#include "widgets/dialog.h"
+
+// The one event handler of all six dialogs; it goes by the control id alone and does
+// nothing while the panel is hidden.
+void OnDialogEvent(unsigned event, int controlId, widgets::CControl* control, void* userContext);
