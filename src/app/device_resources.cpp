@@ -1,10 +1,12 @@
 #include "app/device_resources.h"
 
+#include "animation/editor.h"
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_draw.h"
 #include "platform/window.h"
 #include "shared/camera.h"
+#include "widgets/dialog.h"
 #include "widgets/widget_resources.h"
 
 namespace {
@@ -63,6 +65,11 @@ bool ModifyDeviceSettings(platform::framework::DeviceSettings& settings, const p
 
 Result OnDeviceReset(platform::Device& device, void*) {
     if (Result result = g_WidgetResources.OnDeviceReset(device); Failed(result)) return result;
+    // The editor's dialogs are laid out from the panel's top-left corner.
+    if (widgets::CDialog* dialog = g_AnimationEditor.AnimationDialog()) {
+        dialog->SetLocation(0, 0);
+        dialog->SetSize(EDITOR_PANEL_WIDTH, 256);
+    }
     models::SetDrawingStates(device);
     return Result::Ok;
 }
@@ -78,6 +85,30 @@ void OnDeviceDestroyed(void*) {
     g_WidgetResources.OnDeviceDestroyed();
     g_pCarModel.reset();
     models::ReleaseDrawingResources();
+}
+
+namespace {
+
+// One popup's four surfaces of the given size, cleared to white.
+Result CreateSurfaceSet(platform::Device& device, int width, int height, OverlaySurfaces& set) {
+    Result result = CreateRenderTexture(device, width, height, set);
+    if (Failed(result)) return result;
+    set.surface = set.texture->SurfaceLevel0();
+    if (Failed(result = CreateRenderToSurface(device, set, 0))) return result;
+    if (Failed(result = CreateSystemSurface(device, set))) return result;
+    return ClearToWhite(device, *set.renderToSurface, *set.systemSurface);
+}
+
+}  // namespace
+
+void SizePanelForDialog() { g_nPanelWidth = IsEditorShown() ? EDITOR_PANEL_WIDTH : DASHBOARD_PANEL_WIDTH; }
+
+OverlaySurfaces& PanelSurfaces(platform::Device* device) {
+    if (g_nPanelWidth != EDITOR_PANEL_WIDTH) return g_panelSurfaces;
+    if (!g_editorPanelSurfaces.systemSurface && device &&
+        Failed(CreateSurfaceSet(*device, EDITOR_PANEL_WIDTH, g_nPanelHeight, g_editorPanelSurfaces)))
+        Release(g_editorPanelSurfaces);
+    return g_editorPanelSurfaces;
 }
 
 Result CreateOverlaySurfaces(platform::Device& device) {
@@ -97,6 +128,7 @@ Result CreateOverlaySurfaces(platform::Device& device) {
 }
 
 void ReleaseOverlaySurfaces() {
+    Release(g_editorPanelSurfaces);
     Release(g_panelSurfaces);
     Release(g_carSurfaces);
 }

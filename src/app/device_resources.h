@@ -29,6 +29,17 @@ constexpr int CAR_SAMPLES_BLENDED = 4;
 
 inline OverlaySurfaces g_carSurfaces;
 inline OverlaySurfaces g_panelSurfaces;
+// The panel's pictures while an editor dialog, laid out on 512 × 256, is shown: made the
+// first time the editor opens, so that the dashboard's frames cost what they always did.
+inline OverlaySurfaces g_editorPanelSurfaces;
+constexpr int EDITOR_PANEL_WIDTH = 512;
+constexpr int DASHBOARD_PANEL_WIDTH = 384;
+
+// The panel popup's width follows the input dialog: 512 for the editor's, else 384.
+void SizePanelForDialog();
+// The surfaces of the panel's current width; the editor's are made on first use (null
+// texture when they cannot be).
+OverlaySurfaces& PanelSurfaces(platform::Device* device);
 
 bool IsDeviceAcceptable(const platform::DeviceCaps& caps, platform::Format adapterFormat,
                         platform::Format backBufferFormat, bool windowed, void* context);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "animation/animation_system.h"
+#include "animation/editor.h"
 #include "app/device_resources.h"
 #include "app/horizon.h"
 #include "app/panel_dialog.h"
@@ -275,6 +276,7 @@ bool PanelPassNeeded(const widgets::CDialog* dialog, const widgets::DialogContex
     now.Clear();
     now.Add(float(g_bShowPanel));
     now.Add(float(g_nInputDialog));
+    now.Add(float(g_nPanelWidth));
     if (g_bShowPanel && HasHorizon()) now.Add(g_pHorizonModel->m_pRoot->TransformationMatrix);
     const bool inputsChanged = g_panelPass.NeedsDrawing(now);
     return inputsChanged || (dialog && dialog->NeedsRender(context));
@@ -360,6 +362,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
     case MODE_EDIT:
         DragPanel(input);
         if (g_pAnimationSystem) g_pAnimationSystem->UpdatePreview(dt);
+        if (!g_pAnimationSystem || !g_pAnimationSystem->m_bPlaying) PoseCarFromSliders(*g_pCarModel);
         UpdateCarAndCamera(dt, input);
         break;
     case MODE_REVIEW:
@@ -369,6 +372,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
         break;
     default: break;
     }
+    SizePanelForDialog();
     PlaceWindows();
     UpdateGauges(dt);
     platform::ReapOpeners();
@@ -401,10 +405,11 @@ PassesDrawn RenderFrame() {
     if (g_bShowPanel) TurnHorizon();
     widgets::CDialog* dialog = g_bShowPanel ? SelectedDialog() : nullptr;
     const widgets::DialogContext context = PanelDialogContext();
-    if (g_panelSurfaces.surface && PanelPassNeeded(dialog, context)) {
-        const platform::PixelRect whole = WholePicture(g_panelSurfaces);
+    OverlaySurfaces& panelSurfaces = PanelSurfaces(device);
+    if (panelSurfaces.surface && PanelPassNeeded(dialog, context)) {
+        const platform::PixelRect whole = WholePicture(panelSurfaces);
         // A panel pass that failed is drawn again in the next frame.
-        if (!BeginPass(*device, g_panelSurfaces, whole)) {
+        if (!BeginPass(*device, panelSurfaces, whole)) {
             g_panelPass.Forget();
             return drawn;
         }
@@ -412,7 +417,7 @@ PassesDrawn RenderFrame() {
             DrawHorizon(*device);
             if (dialog) dialog->OnRender(g_fElapsed, context);
         }
-        drawn.panel = EndPass(*device, g_panelSurfaces, whole);
+        drawn.panel = EndPass(*device, panelSurfaces, whole);
         if (!drawn.panel) g_panelPass.Forget();
     }
     return drawn;

@@ -1,5 +1,6 @@
 #include "app/window_procedures.h"
 
+#include "animation/editor.h"
 #include "app/device_resources.h"
 #include "app/panel_dialog.h"
 #include "flight/flight_commands.h"
@@ -11,6 +12,9 @@
 namespace {
 
 namespace key = platform::key;
+
+// Opens the animation editor while the car is on the ground.
+constexpr unsigned EDITOR_KEY = key::F1 + 8;  // F9
 
 int* KeyFlag(unsigned code) {
     switch (code) {
@@ -69,6 +73,9 @@ void OnKeyDown(unsigned code) {
         }
         break;
     case key::F11: g_bScreenshot = 1; break;
+    case EDITOR_KEY:
+        if (g_nAppMode != MODE_FLIGHT) EnterEditor();
+        break;
     case 'L': g_nFlightPhase = PHASE_FLYING_PICK; break;
     case '1': case 'E':
         ShowParked();
@@ -118,7 +125,7 @@ long PanelWindowProcedure(platform::Window& window, const platform::Message& mes
     if (widgets::CDialog* dialog = SelectedDialog(); dialog && dialog->MsgProc(message, PanelDialogContext()))
         return 0;
     switch (message.type) {
-    case MessageType::Paint: Paint(window, g_panelSurfaces, g_fPanelWindowAlpha); break;
+    case MessageType::Paint: Paint(window, PanelSurfaces(nullptr), g_fPanelWindowAlpha); break;
     case MessageType::Close: OnKeyDown(key::Escape); break;
     case MessageType::KeyDown: OnKeyDown(message.key); break;
     case MessageType::KeyUp: OnKeyUp(message.key); break;

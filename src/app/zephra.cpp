@@ -7,6 +7,7 @@
 
 #include "animation/animation_files.h"
 #include "animation/animation_system.h"
+#include "animation/editor.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
 #include "app/window_procedures.h"
@@ -122,6 +123,7 @@ int RunZephra() {
     g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
     g_pTerrain = std::make_unique<CTerrain>();
     g_pAnimationSystem = std::make_unique<CAnimationSystem>();
+    g_pAnimationSystem->SetEditor(&g_AnimationEditor);
     g_pFlightController = std::make_unique<CFlightController>();
     if (!LoadModel(g_pCarModel, "zephra_6.X")) {
         platform::ShowMessageBox("Could not load .x file", "Error", platform::MessageBoxIcon::None);

@@ -83,6 +83,7 @@ void CreateDialogs() {
     widgets::CDialog& panel = *g_apDialogs[PANEL_DIALOG];
     panel.SetGaugeCallback(ReadPanelGauge, nullptr);
     for (const Row& row : PANEL_ROWS) panel_rows::Add(panel, row);
+    CreateEditorControls(*g_apDialogs[POSE_EDITOR_DIALOG], *g_apDialogs[ANIMATION_EDITOR_DIALOG]);
     // The editor's dialogs carry their own pages, so that no panel page shows them.
     g_apDialogs[0]->SetPage(PAGE_POSE_EDITOR);
     g_apDialogs[1]->SetPage(PAGE_ANIMATION_EDITOR);

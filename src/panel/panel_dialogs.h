@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "animation/editor.h"  // the editor's dialogs and their pages
 #include "widgets/dialog.h"
 
 constexpr int DIALOG_COUNT = 6;
@@ -16,8 +17,6 @@ constexpr int PANEL_DIALOG = 4;  // the control panel; 0 and 1 are the editor's,
 // 6 holds the strips shared by the pages other than the dashboard; 12 and 13 the editor's.
 constexpr int PAGE_TELL_A_FRIEND = 5;
 constexpr int PAGE_LINKS = 7;
-constexpr int PAGE_POSE_EDITOR = 13;       // every control of dialog 0
-constexpr int PAGE_ANIMATION_EDITOR = 12;  // every control of dialog 1
 
 // The panel's buttons by id.
 constexpr int ID_CLOSE = 100;

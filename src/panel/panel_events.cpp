@@ -88,6 +88,8 @@ void OnDialogEvent(unsigned, int controlId, widgets::CControl* control, void*) {
             g_nVolume = static_cast<widgets::CSlider*>(control)->GetValue();
         break;
     case ID_MUTE: g_bSoundButtonChecked = IsPanelButtonChecked(ID_MUTE) ? 1 : 0; break;
-    default: break;
+    default:
+        if (IsEditorControlId(controlId)) OnEditorEvent(controlId, control);
+        break;
     }
 }
