@@ -196,7 +196,8 @@ void CAnimationEditor::EmptyEditorLists() {
 
 // An item fails only when memory runs out; the list then lacks it.
 void CAnimationEditor::AddPoseToLists(CPose& pose) {
-    if (CComboBox* list = List(m_pPoseDialog, ID_POSE_LIST)) platform::IgnoreResult(list->AddItem(pose.m_szName, &pose));
+    if (CComboBox* list = List(m_pPoseDialog, ID_POSE_LIST))
+        platform::IgnoreResult(list->AddItem(pose.m_szName, &pose));
     for (int k = 0; k < SLOT_COUNT; ++k)
         if (CComboBox* list = List(m_pAnimationDialog, ID_FIRST_SLOT_LIST + k))
             platform::IgnoreResult(list->AddItem(pose.m_szName, &pose));
