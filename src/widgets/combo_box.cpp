@@ -254,17 +254,7 @@ void CComboBox::Render(float elapsed) {
     CElement* dropdown = GetElement(2);
     CElement* selection = GetElement(3);
     if (!main || !button || !dropdown || !selection) return;
-    int state = STATE_NORMAL;
-    if (!m_bVisible)
-        state = STATE_HIDDEN;
-    else if (!m_bEnabled)
-        state = STATE_DISABLED;
-    else if (m_bPressed)
-        state = STATE_PRESSED;
-    else if (m_bMouseOver)
-        state = STATE_MOUSEOVER;
-    else if (m_bHasFocus)
-        state = STATE_FOCUS;
+    const int state = DrawState(m_bPressed);
     const float rate = state == STATE_PRESSED || main->m_bInstantColor ? 0.0f : 0.8f;
     bool blending = false;
 

@@ -22,6 +22,15 @@ bool IsPress(MessageType type) {
 
 // --- CControl ----------------------------------------------------------------
 
+int CControl::DrawState(bool pressed) const {
+    if (!m_bVisible) return STATE_HIDDEN;
+    if (!m_bEnabled) return STATE_DISABLED;
+    if (pressed) return STATE_PRESSED;
+    if (m_bMouseOver) return STATE_MOUSEOVER;
+    if (m_bHasFocus) return STATE_FOCUS;
+    return STATE_NORMAL;
+}
+
 void CControl::OnFocusIn() {
     m_bHasFocus = true;
     Changed();
@@ -220,17 +229,9 @@ void CTwoStateButton::Render(float elapsed) {
     CElement* unchecked = GetElement(0);
     CElement* lit = GetElement(1);
     if (!unchecked || !lit) return;
-    int state = STATE_NORMAL;
-    if (!m_bVisible)
-        state = STATE_HIDDEN;
-    else if (!m_bEnabled)
-        state = STATE_DISABLED;
-    else if (m_bPressed)
-        state = m_bLatch ? STATE_PRESSED : STATE_NORMAL;
-    else if (m_bMouseOver)
-        state = m_bLatch ? STATE_MOUSEOVER : STATE_NORMAL;
-    else if (m_bHasFocus)
-        state = STATE_FOCUS;
+    int state = DrawState(m_bPressed);
+    // An unlatched button shows neither the press nor the pointer over it.
+    if (!m_bLatch && (state == STATE_PRESSED || state == STATE_MOUSEOVER)) state = STATE_NORMAL;
     const float rate = state == STATE_PRESSED || unchecked->m_bInstantColor ? 0.0f : 0.88f;
     bool blending = unchecked->FontColor.Blend(state, elapsed, rate);
     blending |= unchecked->TextureColor.Blend(state, elapsed, rate);

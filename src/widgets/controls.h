@@ -67,6 +67,9 @@ public:
     virtual bool IsDrawnOnPage(int page) const { return m_nPage == PAGE_ALL || m_nPage == page; }
     // Records the control's picture; blends its colours over the elapsed seconds.
     virtual void Render(float elapsed) {}
+    // The element state a control draws in: hidden, disabled, pressed, mouse-over, focus or normal,
+    // the first that holds.
+    int DrawState(bool pressed) const;
 
     void SetLocation(int x, int y);
     void SetSize(int width, int height);

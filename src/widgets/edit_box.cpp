@@ -211,10 +211,10 @@ bool CEditBox::HandleKeyboard(const Message& message) {
         return i;
     };
     switch (message.key) {
-    // Tab moves between fields and Escape leaves: both go on to the window.
-    case key::Tab:
-    case key::Escape:
-        return false;
+    // Tab goes on to the window, which moves between fields.
+    case key::Tab: return false;
+    // Escape leaves the field, so a press meant to drop the typing never quits the program.
+    case key::Escape: m_pDialog->ClearFocus(); return true;
     case key::Home: moveTo(0); break;
     case key::End: moveTo(length); break;
     case key::Left:

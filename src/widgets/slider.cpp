@@ -110,17 +110,7 @@ void CSlider::Render(float elapsed) {
     CElement* track = GetElement(0);
     CElement* thumb = GetElement(1);
     if (!track || !thumb) return;
-    int state = STATE_NORMAL;
-    if (!m_bVisible)
-        state = STATE_HIDDEN;
-    else if (!m_bEnabled)
-        state = STATE_DISABLED;
-    else if (m_bPressed)
-        state = STATE_PRESSED;
-    else if (m_bMouseOver)
-        state = STATE_MOUSEOVER;
-    else if (m_bHasFocus)
-        state = STATE_FOCUS;
+    const int state = DrawState(m_bPressed);
     const float rate = state == STATE_PRESSED || track->m_bInstantColor ? 0.0f : 0.7f;
     bool blending = track->TextureColor.Blend(state, elapsed, rate);
     m_pDialog->DrawSprite(*track, m_rcBoundingBox);

@@ -38,6 +38,10 @@ xdotool type --delay 30 'Fly me'
 sleep 0.5
 xdotool key BackSpace
 sleep 0.3
+# The first Esc leaves the field, the second ends the toy.
+xdotool key Escape
+sleep 0.3
+kill -0 "$TOY" 2>/dev/null || fail "Esc in the edit box ended the toy"
 xdotool key Escape
 wait_for_exit "$TOY" 15 || fail "Esc did not end the toy"
 grep -qx 'value: 52' "$SCRATCH/out" || fail "the slider holds $(sed -n 's/^value: //p' "$SCRATCH/out")"

@@ -61,12 +61,14 @@ TEST_F(EditBoxTest, KeysMoveTheCaretSelectAndDelete) {
     EXPECT_EQ(edit->GetCaret(), 0);
 }
 
-TEST_F(EditBoxTest, KeysStayInTheBoxButTabAndEscapeGoOn) {
+TEST_F(EditBoxTest, KeysStayInTheBoxButTabGoesOnAndEscapeLeavesTheBox) {
     EXPECT_TRUE(Send(Key(key::Up)));
     EXPECT_TRUE(Send(Key(key::Space)));
     EXPECT_TRUE(Send(Key(key::F11)));
     EXPECT_FALSE(Send(Key(key::Tab)));
-    EXPECT_FALSE(Send(Key(key::Escape)));
+    EXPECT_TRUE(Send(Key(key::Escape))) << "the first Esc only leaves the field";
+    EXPECT_EQ(dialog.GetFocus(), nullptr);
+    EXPECT_FALSE(Send(Key(key::Escape))) << "the next Esc reaches the window's key table";
     EXPECT_FALSE(Send(Key(key::Up, 0, false))) << "key releases reach the window's key table";
 }
 
