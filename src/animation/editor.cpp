@@ -186,21 +186,26 @@ void CAnimationEditor::EmptyEditorLists() {
     for (int k = 0; k < SLOT_COUNT; ++k) {
         if (CComboBox* list = List(m_pAnimationDialog, ID_FIRST_SLOT_LIST + k)) {
             list->RemoveAllItems();
-            list->AddItem(NONE_ENTRY, nullptr);
+            // An item fails only when memory runs out; the list then lacks it.
+            platform::IgnoreResult(list->AddItem(NONE_ENTRY, nullptr));
             list->SetSelectedByIndex(0);
         }
         ShowSlotLook(k, nullptr);
     }
 }
 
+// An item fails only when memory runs out; the list then lacks it.
 void CAnimationEditor::AddPoseToLists(CPose& pose) {
-    if (CComboBox* list = List(m_pPoseDialog, ID_POSE_LIST)) list->AddItem(pose.m_szName, &pose);
+    if (CComboBox* list = List(m_pPoseDialog, ID_POSE_LIST))
+        platform::IgnoreResult(list->AddItem(pose.m_szName, &pose));
     for (int k = 0; k < SLOT_COUNT; ++k)
-        if (CComboBox* list = List(m_pAnimationDialog, ID_FIRST_SLOT_LIST + k)) list->AddItem(pose.m_szName, &pose);
+        if (CComboBox* list = List(m_pAnimationDialog, ID_FIRST_SLOT_LIST + k))
+            platform::IgnoreResult(list->AddItem(pose.m_szName, &pose));
 }
 
 void CAnimationEditor::AddAnimationToList(CAnimation& animation) {
-    if (CComboBox* list = List(m_pAnimationDialog, ID_ANIMATION_LIST)) list->AddItem(animation.m_szName, &animation);
+    if (CComboBox* list = List(m_pAnimationDialog, ID_ANIMATION_LIST))
+        platform::IgnoreResult(list->AddItem(animation.m_szName, &animation));
 }
 
 CPose* CAnimationEditor::SelectedListPose() {

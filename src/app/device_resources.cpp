@@ -138,6 +138,6 @@ Result ClearToWhite(platform::Device& device, platform::RenderToSurface& renderT
     Result result = renderToSurface.BeginScene(surface);
     if (Failed(result)) return result;
     result = device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, WHITE, 1.0f, 0);
-    renderToSurface.EndScene();
-    return result;
+    const Result ended = renderToSurface.EndScene();
+    return Failed(result) ? result : ended;
 }

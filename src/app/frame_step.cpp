@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 
 #include "animation/animation_system.h"
@@ -60,6 +61,7 @@ constexpr LightSetting LIGHTS[4] = {
     {{-1.0f, -0.5f, 1.0f}, {0.2f, 0.05f, 0.9f, 0}, {0, 1, 1}},
     {{0.0f, 0.7f, 1.0f}, {0.35f, 0.15f, 0.05f, 0}, {0, 1, 1}},
 };
+static_assert(std::size(LIGHTS) <= platform::MAX_LIGHTS);
 
 void SetLights(platform::Device& device) {
     for (int i = 0; i < 4; ++i) {
@@ -69,8 +71,9 @@ void SetLights(platform::Device& device) {
         light.position = LIGHTS[i].position;
         light.direction = platform::SafeNormalize(LIGHTS[i].direction);
         light.range = 5000.0f;
-        device.SetLight(i, light);
-        device.LightEnable(i, true);
+        // Only an index past MAX_LIGHTS fails, which the assertion above rules out.
+        platform::IgnoreResult(device.SetLight(i, light));
+        platform::IgnoreResult(device.LightEnable(i, true));
     }
 }
 
@@ -98,15 +101,20 @@ platform::PixelRect WholePicture(const OverlaySurfaces& surfaces) {
 bool BeginPass(platform::Device& device, OverlaySurfaces& surfaces, const platform::PixelRect& area) {
     if (!surfaces.renderToSurface || !surfaces.surface) return false;
     if (Failed(surfaces.renderToSurface->BeginScene(*surfaces.surface))) return false;
-    device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0, &area);
-    return true;
+    if (Succeeded(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0, &area)))
+        return true;
+    platform::IgnoreResult(surfaces.renderToSurface->EndScene());  // the scene opened above
+    return false;
 }
 
-// Copies the area to the system-memory picture, for the popup to paint.
-void EndPass(platform::Device& device, OverlaySurfaces& surfaces, const platform::PixelRect& area) {
-    surfaces.renderToSurface->EndScene(&area);
-    device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface, &area);
+// Copies the area to the system-memory picture, for the popup to paint; false when it
+// was not copied and the popup keeps its last picture.
+bool EndPass(platform::Device& device, OverlaySurfaces& surfaces, const platform::PixelRect& area) {
+    if (Failed(surfaces.renderToSurface->EndScene(&area)) ||
+        Failed(device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface, &area)))
+        return false;
     surfaces.changed = platform::Union(surfaces.changed, area);
+    return true;
 }
 
 // Sets what every drawn frame of a pass shares and draws the model.
@@ -115,10 +123,12 @@ void DrawPass(platform::Device& device, const models::CModel& model, const platf
     const models::DrawView drawView = models::MakeDrawView(view, projection);
     if (g_pDefaultEffect) {
         const platform::Matrix& M = model.m_pRoot->TransformationMatrix;
-        g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1});
-        g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(view).value_or(platform::Matrix{}));
-        g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView);
-        g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * drawView.viewProjection);
+        // An effect file that does not declare one of these has no use for its value.
+        platform::IgnoreResult(g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1}));
+        platform::IgnoreResult(
+            g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(view).value_or(platform::Matrix{})));
+        platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView));
+        platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * drawView.viewProjection));
     }
     models::DrawModel(model, device, drawView);
 }
@@ -144,7 +154,8 @@ void TurnHorizon() {
 // The attitude ball under the panel's controls, seen from its own fixed camera.
 void DrawHorizon(platform::Device& device) {
     if (!HasHorizon()) return;
-    if (g_pDefaultEffect) g_pDefaultEffect->SetVector("g_vLightColor", {100, 5, 5, 5});
+    // An effect file without the light's colour has no use for it.
+    if (g_pDefaultEffect) platform::IgnoreResult(g_pDefaultEffect->SetVector("g_vLightColor", {100, 5, 5, 5}));
     const platform::Matrix view = platform::MatrixLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0});
     const platform::Matrix projection = platform::MatrixPerspectiveLH(1.5f, 1.0f, g_fNearPlane, g_fFarPlane);
     device.SetTransform(platform::TransformKind::View, view);
@@ -186,16 +197,23 @@ platform::PixelRect Anywhere(const std::optional<platform::PixelRect>& area) {
     return area.value_or(WholePicture(g_carSurfaces));
 }
 
+// A car pass that failed is drawn again in the next frame, over the whole target.
+bool CarPassFailed() {
+    g_carPass.Forget();
+    g_carTargetArea.reset();
+    return false;
+}
+
 // Renders the car as posed into the rectangle it covers, whitening where it was.
 bool RenderCar(platform::Device& device) {
     const platform::PixelRect now =
         models::ProjectedRect(*g_pCarModel, g_mView * g_mCarProjection, g_nCarWindowWidth, g_nCarWindowHeight);
     const platform::PixelRect area =
         platform::Union(now, platform::Union(Anywhere(g_carTargetArea), Anywhere(g_carShownArea)));
-    if (!BeginPass(device, g_carSurfaces, area)) return false;
+    if (!BeginPass(device, g_carSurfaces, area)) return CarPassFailed();
     SetLights(device);
     DrawCar(device);
-    EndPass(device, g_carSurfaces, area);
+    if (!EndPass(device, g_carSurfaces, area)) return CarPassFailed();
     g_carTargetArea = g_carShownArea = now;
     return true;
 }
@@ -381,7 +399,7 @@ PassesDrawn RenderFrame() {
     if (!g_pCarModel) {
         if (BeginPass(*device, g_carSurfaces, WholePicture(g_carSurfaces))) {
             SetLights(*device);
-            g_carSurfaces.renderToSurface->EndScene();
+            platform::IgnoreResult(g_carSurfaces.renderToSurface->EndScene());  // the scene BeginPass opened
         }
         return drawn;
     }
@@ -398,15 +416,19 @@ PassesDrawn RenderFrame() {
     const std::optional<platform::PixelRect> area =
         panelSurfaces.surface ? PanelPassArea(panelSurfaces, dialog, context) : std::nullopt;
     if (area) {
-        if (!BeginPass(*device, panelSurfaces, *area)) return drawn;
-        device->SetScissorRect(&*area);
+        // A panel pass that failed is drawn again in the next frame.
+        if (!BeginPass(*device, panelSurfaces, *area)) {
+            g_panelPass.Forget();
+            return drawn;
+        }
+        platform::IgnoreResult(device->SetScissorRect(&*area));  // inside the scene just opened
         if (g_bShowPanel) {
             DrawHorizon(*device);
             const widgets::Rect redone{area->left, area->top, area->right, area->bottom};
             if (dialog) dialog->OnRender(g_fElapsed, context, &redone);
         }
-        EndPass(*device, panelSurfaces, *area);
-        drawn.panel = true;
+        drawn.panel = EndPass(*device, panelSurfaces, *area);
+        if (!drawn.panel) g_panelPass.Forget();
     }
     return drawn;
 }

@@ -100,10 +100,13 @@ int RunZephra() {
         return framework::GetExitCode();
 
     platform::Device& device = *framework::GetDevice();
-    CreateOverlaySurfaces(device);
-    if (g_carSurfaces.renderToSurface) ClearToWhite(device, *g_carSurfaces.renderToSurface, *g_carSurfaces.surface);
-    if (g_panelSurfaces.renderToSurface)
-        ClearToWhite(device, *g_panelSurfaces.renderToSurface, *g_panelSurfaces.surface);
+    // Without its pictures neither popup could show anything.
+    if (Failed(CreateOverlaySurfaces(device)) ||
+        Failed(ClearToWhite(device, *g_carSurfaces.renderToSurface, *g_carSurfaces.surface)) ||
+        Failed(ClearToWhite(device, *g_panelSurfaces.renderToSurface, *g_panelSurfaces.surface))) {
+        platform::ShowMessageBox("Could not create the popups' pictures", "Error", platform::MessageBoxIcon::None);
+        return Shutdown();
+    }
 
     g_pPanelWindow = CreatePopup("Kivo", PanelWindowProcedure, true);
     if (!g_pPanelWindow) return 0;

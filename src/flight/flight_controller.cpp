@@ -54,6 +54,16 @@ float AltitudeOf(float contactY) {
 
 }  // namespace
 
+void ResetFlightState(platform::Point steeringFrom) {
+    g_vPadPos = {0.0f, 3.6f, 3.0f};
+    g_bOnScreen = 1;
+    g_fLastCursorX = float(steeringFrom.x);
+    g_fLastCursorY = float(steeringFrom.y);
+    g_bEdgeBrakeSeen = 0;
+    g_fLastCarScreenX = 0.0f;
+    g_fLastCarZ = 0.0f;
+}
+
 CFlightController::CFlightController() { Reset(); }
 
 void CFlightController::Reset() {

@@ -31,6 +31,10 @@ inline int g_bEdgeBrakeSeen = 0;
 inline float g_fLastCarScreenX = 0.0f;
 inline float g_fLastCarZ = 0.0f;
 
+// Everything above back to its value at start-up, except that the steering measures the
+// next movement from the given cursor position (at start-up the screen's corner).
+void ResetFlightState(platform::Point steeringFrom = {0, 0});
+
 class CFlightController {
 public:
     CFlightController();

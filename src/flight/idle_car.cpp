@@ -152,6 +152,19 @@ void ResetIdleRotations() {
     g_mTurntable = Matrix{};
 }
 
+void ResetIdleCar() {
+    g_bFadeIn = 1;
+    g_bAutoSpin = 1;
+    g_vCarTarget = {0.0f, 20.0f, 3.0f};
+    g_bTrackballDrag = 0;
+    g_trackball = Trackball{};
+    g_bFadeLatch = false;
+    g_bDragFirst = true;
+    g_vLastDragPoint = Vector3{};
+    g_bInertiaLatch = false;
+    ResetIdleRotations();
+}
+
 void UpdateIdleCar(Matrix& R, float dt, const FrameInput& input) {
     UpdateIdlePosition(dt, input.cursor);
     UpdateIdleRotation(R, dt);

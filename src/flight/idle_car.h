@@ -35,6 +35,9 @@ void TrackballDragUpdate(const FrameInput& input);
 
 // Forgets the drag, inertia and turntable rotations, as at the first frame.
 void ResetIdleRotations();
+// Everything of the parked car back to its value at start-up: the fade-in, the turntable,
+// the target, the trackball, the drag and the rotations.
+void ResetIdleCar();
 // The parked car's position, then its rotation into its local matrix R, dt seconds on.
 void UpdateIdleCar(platform::Matrix& R, float dt, const FrameInput& input);
 // Moves the car with the cursor in the plane of its depth; no step on the first frame.

@@ -518,10 +518,11 @@ void FrameDestroy(ModelFrame* pFrame, IAllocateHierarchy& allocator) {
         FrameDestroy(pFrame->pFrameFirstChild, allocator);
         for (ModelMeshContainer* container = pFrame->pMeshContainer; container;) {
             ModelMeshContainer* nextContainer = container->pNextMeshContainer;
-            allocator.DestroyMeshContainer(container);
+            // Teardown goes on whatever an allocator reports: there is nothing to undo.
+            platform::IgnoreResult(allocator.DestroyMeshContainer(container));
             container = nextContainer;
         }
-        allocator.DestroyFrame(pFrame);
+        platform::IgnoreResult(allocator.DestroyFrame(pFrame));
         pFrame = next;
     }
 }

@@ -82,7 +82,7 @@ Result CHierarchyAllocator::CreateMeshContainer(const std::string& name, const M
     if (m_fnBindContainer) {
         Result r = m_fnBindContainer(*container);
         if (Failed(r)) {
-            DestroyMeshContainer(container);
+            platform::IgnoreResult(DestroyMeshContainer(container));  // this allocator's destroy cannot fail
             return r;
         }
     }

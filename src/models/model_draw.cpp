@@ -34,12 +34,13 @@ std::optional<std::filesystem::path> FindFile(const std::string& name) {
     return found ? std::optional<std::filesystem::path>(*found) : std::nullopt;
 }
 
+// A material whose own effect file is missing or does not build is drawn with the default effect.
 std::shared_ptr<platform::Effect> MaterialEffect(const EffectInstance& instance) {
     std::shared_ptr<platform::Effect> effect;
     if (!instance.effectFilename.empty())
         if (std::optional<std::string> found = platform::framework::FindMediaFile(instance.effectFilename))
-            platform::CreateEffectFromFile(*found, g_pEffectPool.get(), effect);
-    return effect ? effect : g_pDefaultEffect;
+            if (Succeeded(platform::CreateEffectFromFile(*found, g_pEffectPool.get(), effect))) return effect;
+    return g_pDefaultEffect;
 }
 
 bool IsValueType(platform::ParamType type) {
@@ -49,7 +50,9 @@ bool IsValueType(platform::ParamType type) {
 void SetDefaults(platform::Effect& effect, const EffectInstance& instance) {
     for (const EffectDefault& d : instance.defaults) {
         std::optional<platform::ParamType> type = effect.ParameterType(d.paramName);
-        if (type && IsValueType(*type) && d.type != EffectDefaultType::String) effect.SetValue(d.paramName, d.value);
+        // A default that does not fit its parameter leaves the effect's own value.
+        if (type && IsValueType(*type) && d.type != EffectDefaultType::String)
+            platform::IgnoreResult(effect.SetValue(d.paramName, d.value));
     }
 }
 
@@ -69,9 +72,11 @@ void BindMaterial(ContainerDeviceData& data, const FileMaterial& material, const
     data.ppEffects[i] = effect;
     if (effect) {
         platform::TechniqueHandle technique = platform::NO_TECHNIQUE;
+        // A valid technique, set while no draw is under way, cannot fail.
         if (Succeeded(effect->FindNextValidTechnique(platform::NO_TECHNIQUE, technique)))
-            effect->SetTechnique(technique);
-        effect->BeginParameterBlock();
+            platform::IgnoreResult(effect->SetTechnique(technique));
+        // No block is open: each bind ends its own below.
+        platform::IgnoreResult(effect->BeginParameterBlock());
         SetDefaults(*effect, instance);
     }
     if (g_bUseEffects) {
@@ -81,8 +86,9 @@ void BindMaterial(ContainerDeviceData& data, const FileMaterial& material, const
         data.ppTextures[i] = MaterialTexture(material, false);
     }
     if (!effect) return;
-    if (effect->ParameterType("g_txScene")) effect->SetTexture("g_txScene", data.ppTextures[i]);
-    if (effect->ParameterType("g_txEnvMap")) effect->SetTexture("g_txEnvMap", g_pEnvMapTexture);
+    // An effect that declares these names as other kinds keeps its own values.
+    if (effect->ParameterType("g_txScene")) platform::IgnoreResult(effect->SetTexture("g_txScene", data.ppTextures[i]));
+    if (effect->ParameterType("g_txEnvMap")) platform::IgnoreResult(effect->SetTexture("g_txEnvMap", g_pEnvMapTexture));
     data.phParamBlocks[i] = effect->EndParameterBlock();
 }
 
@@ -94,16 +100,19 @@ platform::MeshBuffers* Buffers(const ModelMeshContainer& container, ContainerDev
     if (!data.pBuffers && g_pVertexDeclaration) {
         const Mesh& mesh = DrawnMesh(container);
         const auto bytes = std::as_bytes(std::span(mesh.vertices));
-        platform::MeshBuffers::Create(*g_pVertexDeclaration,
-                                      {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, mesh.indices,
-                                      data.pBuffers);
+        if (Failed(platform::MeshBuffers::Create(*g_pVertexDeclaration,
+                                                 {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                                                 mesh.indices, data.pBuffers)))
+            return nullptr;
     }
     return data.pBuffers.get();
 }
 
 void DrawSubset(const ModelMeshContainer& container, const platform::MeshBuffers& buffers, uint32_t material) {
     const std::vector<AttributeRange>& table = DrawnMesh(container).attributeTable;
-    if (material < table.size()) buffers.DrawFaces(table[material].faceStart, table[material].faceCount);
+    // Faces past the buffers' end are not drawn; the other subsets still are.
+    if (material < table.size())
+        platform::IgnoreResult(buffers.DrawFaces(table[material].faceStart, table[material].faceCount));
 }
 
 void SetFrameMatrices(const ModelFrame& frame, const DrawView& view) {
@@ -111,24 +120,25 @@ void SetFrameMatrices(const ModelFrame& frame, const DrawView& view) {
     s_mWorldView = frame.CombinedMatrix * view.view;
     s_mWorldViewProjection = frame.CombinedMatrix * view.viewProjection;
     if (!g_pDefaultEffect) return;
-    g_pDefaultEffect->SetMatrix("g_mWorldView", s_mWorldView);
-    g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", s_mWorldViewProjection);
+    // An effect file that does not declare one of these has no use for its value.
+    platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldView", s_mWorldView));
+    platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", s_mWorldViewProjection));
 }
 
 // Material i's effect with its parameter block, every pass drawing the faces.
 template <class DrawFacesFn>
 void DrawMaterial(ContainerDeviceData& data, uint32_t i, platform::Device& device, DrawFacesFn&& drawFaces) {
     platform::Effect* effect = data.ppEffects[i].get();
-    if (!effect) return;
-    effect->ApplyParameterBlock(data.phParamBlocks[i]);
+    // Without its parameter block the material would take another material's look.
+    if (!effect || Failed(effect->ApplyParameterBlock(data.phParamBlocks[i]))) return;
     unsigned passes = 0;
     if (Failed(effect->Begin(device, passes))) return;
     for (unsigned p = 0; p < passes; ++p) {
-        effect->BeginPass(p);
+        if (Failed(effect->BeginPass(p))) break;
         drawFaces();
-        effect->EndPass();
+        platform::IgnoreResult(effect->EndPass());  // ends the pass begun above
     }
-    effect->End();
+    platform::IgnoreResult(effect->End());  // ends what Begin began
 }
 
 void DrawWithEffect(const ModelMeshContainer& container, ContainerDeviceData& data, const platform::MeshBuffers& buffers,
@@ -150,7 +160,8 @@ void DrawFixed(const ModelMeshContainer& container, ContainerDeviceData& data, c
     const AttributeRange* range = i < DrawnMesh(container).attributeTable.size()
                                       ? &DrawnMesh(container).attributeTable[i]
                                       : nullptr;
-    if (range) g_pFixedPipeline->DrawFaces(device, buffers, range->faceStart, range->faceCount);
+    // A subset that does not draw leaves the others to draw.
+    if (range) platform::IgnoreResult(g_pFixedPipeline->DrawFaces(device, buffers, range->faceStart, range->faceCount));
 }
 
 void DrawContainer(const ModelFrame& frame, const ModelMeshContainer& container, platform::Device& device,
@@ -391,9 +402,10 @@ bool DrawBodyBatched(const CModel& model, platform::Device& device, const DrawVi
     if (!batches) return false;
     device.SetTransform(platform::TransformKind::World, model.m_pRoot->CombinedMatrix);
     SetFrameMatrices(*model.m_pRoot, view);
+    // Each batch's faces lie in the buffers built with it, so its draw cannot fail.
     for (const MaterialBatch& batch : batches->batches)
         DrawMaterial(*FindDeviceData(*batch.container), batch.material, device,
-                     [&] { batches->buffers->DrawFaces(batch.faceStart, batch.faceCount); });
+                     [&] { platform::IgnoreResult(batches->buffers->DrawFaces(batch.faceStart, batch.faceCount)); });
     return true;
 }
 
@@ -408,8 +420,9 @@ void ShareDeviceLights(const platform::Device& device) {
         direction[size_t(i)] = {d.x, d.y, d.z, 0};
         diffuse[size_t(i)] = {light.diffuse.r, light.diffuse.g, light.diffuse.b, light.diffuse.a};
     }
-    g_pDefaultEffect->SetVectorArray("g_avLightDirection", direction);
-    g_pDefaultEffect->SetVectorArray("g_avLightDiffuse", diffuse);
+    // An effect file that does not declare them lights the car its own way.
+    platform::IgnoreResult(g_pDefaultEffect->SetVectorArray("g_avLightDirection", direction));
+    platform::IgnoreResult(g_pDefaultEffect->SetVectorArray("g_avLightDiffuse", diffuse));
 }
 
 // The body container by container, material by material, in the hierarchy's walk.

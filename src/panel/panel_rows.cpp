@@ -20,34 +20,38 @@ void Dress(CControl& control, int index, const ElementLook& look) {
     element->Refresh();
 }
 
+// Null when the control could not be added: each add then leaves its pointer null, so its
+// result says nothing more.
 CControl* Create(CDialog& dialog, const Row& row) {
     switch (row.kind) {
     case CONTROL_IMAGE: {
         CImageControl* image = nullptr;
-        dialog.AddImage(row.id, row.x, row.y, row.width, row.height, &image);
+        platform::IgnoreResult(dialog.AddImage(row.id, row.x, row.y, row.width, row.height, &image));
         return image;
     }
     case CONTROL_GAUGE: {
         CGauge* gauge = nullptr;
-        dialog.AddGauge(row.id, row.x, row.y, row.width, row.height, row.reals[0], row.reals[1], row.reals[2],
-                        row.reals[3], &gauge);
+        platform::IgnoreResult(dialog.AddGauge(row.id, row.x, row.y, row.width, row.height, row.reals[0], row.reals[1],
+                                               row.reals[2], row.reals[3], &gauge));
         return gauge;
     }
     case CONTROL_BUTTON: {
         CTwoStateButton* button = nullptr;
-        dialog.AddTwoStateButton(row.id, L"", row.x, row.y, row.width, row.height, row.flags & SQUARE_BOX,
-                                 row.flags & CHECKED, 0, false, &button);
+        platform::IgnoreResult(dialog.AddTwoStateButton(row.id, L"", row.x, row.y, row.width, row.height,
+                                                        row.flags & SQUARE_BOX, row.flags & CHECKED, 0, false,
+                                                        &button));
         if (button) button->m_bLatch = row.flags & LATCH ? 1 : 0;
         return button;
     }
     case CONTROL_SLIDER: {
         CSlider* slider = nullptr;
-        dialog.AddSlider(row.id, row.x, row.y, row.width, row.height, 0, 100, 50, false, &slider);
+        platform::IgnoreResult(
+            dialog.AddSlider(row.id, row.x, row.y, row.width, row.height, 0, 100, 50, false, &slider));
         return slider;
     }
     case CONTROL_EDITBOX: {
         CEditBox* edit = nullptr;
-        dialog.AddEditBox(row.id, L"", row.x, row.y, row.width, row.height, false, &edit);
+        platform::IgnoreResult(dialog.AddEditBox(row.id, L"", row.x, row.y, row.width, row.height, false, &edit));
         if (edit) edit->SetTextColor(EDIT_TEXT_COLOR);
         return edit;
     }

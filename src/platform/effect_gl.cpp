@@ -233,7 +233,7 @@ Result Effect::Create(const EffectDecl& decl, const std::filesystem::path& folde
         made->m_techniques.push_back(std::move(technique));
     }
     if (glGetError() != GL_NO_ERROR || !anyValid) return Result::Fail;
-    made->FindNextValidTechnique(NO_TECHNIQUE, made->m_current);
+    IgnoreResult(made->FindNextValidTechnique(NO_TECHNIQUE, made->m_current));  // one is valid, as checked above
     effect = std::move(made);
     return Result::Ok;
 }

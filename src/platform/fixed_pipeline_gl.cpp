@@ -128,15 +128,17 @@ Result CFixedPipeline::Create(std::unique_ptr<CFixedPipeline>& pipeline) {
 }
 
 void CFixedPipeline::LoadDeviceState(const Device& device) {
+    // Every name below is declared with its type in FIXED_EFFECT, so no set fails; the
+    // pipeline's drawing tests see each value.
     Effect& fx = *m_effect;
     const Matrix& world = device.GetTransform(TransformKind::World);
     const Matrix worldViewProjection =
         world * device.GetTransform(TransformKind::View) * device.GetTransform(TransformKind::Projection);
-    fx.SetMatrix("g_mWorld", world);
-    fx.SetMatrix("g_mNormal", MatrixTranspose(MatrixInverse(world).value_or(world)));
-    fx.SetMatrix("g_mWorldViewProjection", worldViewProjection);
+    IgnoreResult(fx.SetMatrix("g_mWorld", world));
+    IgnoreResult(fx.SetMatrix("g_mNormal", MatrixTranspose(MatrixInverse(world).value_or(world))));
+    IgnoreResult(fx.SetMatrix("g_mWorldViewProjection", worldViewProjection));
     const Matrix viewInverse = MatrixInverse(device.GetTransform(TransformKind::View)).value_or(MatrixIdentity());
-    fx.SetVector("g_vEye", {viewInverse.m[3][0], viewInverse.m[3][1], viewInverse.m[3][2], 1});
+    IgnoreResult(fx.SetVector("g_vEye", {viewInverse.m[3][0], viewInverse.m[3][1], viewInverse.m[3][2], 1}));
 
     std::array<Vector4, FIXED_LIGHTS> direction{}, diffuse{}, specular{}, ambient{};
     int count = 0;
@@ -151,22 +153,23 @@ void CFixedPipeline::LoadDeviceState(const Device& device) {
         ambient[size_t(count)] = ToVector(light.ambient);
         ++count;
     }
-    fx.SetInt("g_nLightCount", count);
-    fx.SetVectorArray("g_avLightDirection", direction);
-    fx.SetVectorArray("g_avLightDiffuse", diffuse);
-    fx.SetVectorArray("g_avLightSpecular", specular);
-    fx.SetVectorArray("g_avLightAmbient", ambient);
-    fx.SetVector("g_vAmbient", ArgbToVector(device.GetRenderState(RenderState::Ambient)));
-    fx.SetInt("g_bLighting", device.GetRenderState(RenderState::Lighting) ? 1 : 0);
-    fx.SetInt("g_bSpecular", device.GetRenderState(RenderState::Specular) ? 1 : 0);
+    IgnoreResult(fx.SetInt("g_nLightCount", count));
+    IgnoreResult(fx.SetVectorArray("g_avLightDirection", direction));
+    IgnoreResult(fx.SetVectorArray("g_avLightDiffuse", diffuse));
+    IgnoreResult(fx.SetVectorArray("g_avLightSpecular", specular));
+    IgnoreResult(fx.SetVectorArray("g_avLightAmbient", ambient));
+    IgnoreResult(fx.SetVector("g_vAmbient", ArgbToVector(device.GetRenderState(RenderState::Ambient))));
+    IgnoreResult(fx.SetInt("g_bLighting", device.GetRenderState(RenderState::Lighting) ? 1 : 0));
+    IgnoreResult(fx.SetInt("g_bSpecular", device.GetRenderState(RenderState::Specular) ? 1 : 0));
 
-    fx.SetVector("g_vMatDiffuse", ToVector(m_material.Diffuse));
-    fx.SetVector("g_vMatAmbient", ToVector(m_material.Ambient));
-    fx.SetVector("g_vMatSpecular", ToVector(m_material.Specular));
-    fx.SetVector("g_vMatEmissive", ToVector(m_material.Emissive));
-    fx.SetFloat("g_fMatPower", m_material.Power);
-    fx.SetTexture("g_txStage0", m_texture && m_texture->Kind() == TextureKind::Flat ? m_texture : nullptr);
-    fx.SetInt("g_bHasTexture", m_texture && m_texture->Kind() == TextureKind::Flat ? 1 : 0);
+    IgnoreResult(fx.SetVector("g_vMatDiffuse", ToVector(m_material.Diffuse)));
+    IgnoreResult(fx.SetVector("g_vMatAmbient", ToVector(m_material.Ambient)));
+    IgnoreResult(fx.SetVector("g_vMatSpecular", ToVector(m_material.Specular)));
+    IgnoreResult(fx.SetVector("g_vMatEmissive", ToVector(m_material.Emissive)));
+    IgnoreResult(fx.SetFloat("g_fMatPower", m_material.Power));
+    const bool flat = m_texture && m_texture->Kind() == TextureKind::Flat;
+    IgnoreResult(fx.SetTexture("g_txStage0", flat ? m_texture : nullptr));
+    IgnoreResult(fx.SetInt("g_bHasTexture", flat ? 1 : 0));
     struct Stage {
         const char* name;
         TextureStageState state;
@@ -175,7 +178,7 @@ void CFixedPipeline::LoadDeviceState(const Device& device) {
                     Stage{"g_nColorArg2", TextureStageState::ColorArg2}, Stage{"g_nAlphaOp", TextureStageState::AlphaOp},
                     Stage{"g_nAlphaArg1", TextureStageState::AlphaArg1},
                     Stage{"g_nAlphaArg2", TextureStageState::AlphaArg2}})
-        fx.SetInt(s.name, int(device.GetTextureStageState(0, s.state)));
+        IgnoreResult(fx.SetInt(s.name, int(device.GetTextureStageState(0, s.state))));
 
     glSamplerParameteri(m_sampler, GL_TEXTURE_MAG_FILTER,
                         device.GetSamplerState(0, SamplerState::MagFilter) == FILTER_LINEAR ? GL_LINEAR : GL_NEAREST);
@@ -189,12 +192,13 @@ Result CFixedPipeline::DrawFaces(Device& device, const MeshBuffers& buffers, uin
     unsigned passes = 0;
     Result r = m_effect->Begin(device, passes);
     if (Failed(r)) return r;
-    m_effect->BeginPass(0);
-    glBindSampler(0, m_sampler);
-    r = buffers.DrawFaces(faceStart, faceCount);
-    glBindSampler(0, 0);
-    m_effect->EndPass();
-    m_effect->End();
+    if (Succeeded(r = m_effect->BeginPass(0))) {
+        glBindSampler(0, m_sampler);
+        r = buffers.DrawFaces(faceStart, faceCount);
+        glBindSampler(0, 0);
+        IgnoreResult(m_effect->EndPass());  // ends the pass begun above
+    }
+    IgnoreResult(m_effect->End());  // ends what Begin began
     return r;
 }
 

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-enum class Result {
+enum class [[nodiscard]] Result {
     Ok,
     Fail,
     OutOfMemory,
@@ -15,5 +15,8 @@ enum class Result {
 
 constexpr bool Failed(Result result) { return result != Result::Ok; }
 constexpr bool Succeeded(Result result) { return result == Result::Ok; }
+
+// Drops a result on purpose: a comment beside the call says why its failure is harmless.
+constexpr void IgnoreResult(Result) {}
 
 }  // namespace platform

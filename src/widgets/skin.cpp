@@ -82,12 +82,14 @@ void ApplySkin(CDialog& dialog) {
         for (int slot = 0; slot < 3; ++slot) resources->SetTexture(slot, SKIN_TEXTURE_FILES[slot]);
         resources->SetFont(0, SKIN_FONT_FACE, SKIN_FONT_HEIGHT, SKIN_FONT_WEIGHT);
     }
-    for (const SkinElement& skin : SKIN) dialog.SetDefaultElement(skin.controlType, skin.index, MakeElement(skin));
+    // Only an element index past 63 fails, and the skin's are all below it.
+    for (const SkinElement& skin : SKIN)
+        platform::IgnoreResult(dialog.SetDefaultElement(skin.controlType, skin.index, MakeElement(skin)));
     // The eight border pieces of an edit box share one picture.
     SkinElement border{CONTROL_EDITBOX, 1, 1, 0x4, {0, 80, 1, 81}, SOLID};
     for (int piece = 1; piece <= 8; ++piece) {
         border.index = piece;
-        dialog.SetDefaultElement(CONTROL_EDITBOX, piece, MakeElement(border));
+        platform::IgnoreResult(dialog.SetDefaultElement(CONTROL_EDITBOX, piece, MakeElement(border)));
     }
 }
 

@@ -70,14 +70,14 @@ TEST_F(DeviceResourcesTest, ResetSetsTheFixedPipelineStates) {
 TEST_F(DeviceResourcesTest, ReadBackKeepsTheTopRowFirst) {
     OverlaySurfaces& set = g_panelSurfaces;
     ASSERT_TRUE(Succeeded(set.renderToSurface->BeginScene(*set.surface)));
-    device.Clear(platform::CLEAR_TARGET, 0x00FFFFFF, 1.0f, 0);
+    ASSERT_TRUE(Succeeded(device.Clear(platform::CLEAR_TARGET, 0x00FFFFFF, 1.0f, 0)));
     // Paint the ten rows at the top of the picture, which GL counts from the bottom.
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 256 - 10, 384, 10);
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    set.renderToSurface->EndScene();
+    ASSERT_TRUE(Succeeded(set.renderToSurface->EndScene()));
     ASSERT_TRUE(Succeeded(device.GetRenderTargetData(*set.surface, *set.systemSurface)));
     const uint32_t* pixels = set.systemSurface->Pixels();
     EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xFF0000u);
@@ -159,6 +159,19 @@ TEST_F(WithCarTest, OnlyPicturesWhoseInputsChangedAreDrawnAgain) {
     EXPECT_FALSE(drawn.car);
     EXPECT_TRUE(drawn.panel);
     EXPECT_TRUE(AllPixels(*g_panelSurfaces.systemSurface, 0xFFFFFF));
+}
+
+// A read-back that fails leaves the popup its last picture, and the pass is drawn again in
+// the next frame though nothing changed since.
+TEST_F(WithCarTest, APictureThatWasNotCopiedIsDrawnAgainInTheNextFrame) {
+    ASSERT_TRUE(RenderFrame().car);  // the car's buffers are made at its first draw
+    ResetRenderPasses();             // the next pass draws and copies the whole picture
+    std::fill_n(g_carSurfaces.systemSurface->Pixels(), 384 * 384, 0x123456u);
+    glEnable(GL_FRONT);  // not a capability: raises the error flag the copy checks
+    EXPECT_FALSE(RenderFrame().car);
+    EXPECT_TRUE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
+    EXPECT_TRUE(RenderFrame().car);
+    EXPECT_FALSE(AllPixels(*g_carSurfaces.systemSurface, 0x123456));
 }
 
 TEST(DeviceAcceptance, OldPixelShadersAreAcceptedOnTheFixedPath) {

@@ -47,16 +47,16 @@ public:
     static void DrawPlainCarPass() {
         platform::Device& device = *framework::GetDevice();
         ASSERT_TRUE(Succeeded(g_carSurfaces.renderToSurface->BeginScene(*g_carSurfaces.surface)));
-        device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0);
+        ASSERT_TRUE(Succeeded(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0)));
         const models::DrawView view = models::MakeDrawView(g_mView, g_mCarProjection);
         const platform::Matrix& M = g_pCarModel->m_pRoot->TransformationMatrix;
-        g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1});
-        g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(g_mView).value());
-        g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView);
-        g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * view.viewProjection);
+        ASSERT_TRUE(Succeeded(g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1})));
+        ASSERT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(g_mView).value())));
+        ASSERT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView)));
+        ASSERT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * view.viewProjection)));
         models::DrawModel(*g_pCarModel, device, view, models::BodyDrawing::PerContainer);
-        g_carSurfaces.renderToSurface->EndScene();
-        device.GetRenderTargetData(*g_carSurfaces.surface, *g_carSurfaces.systemSurface);
+        ASSERT_TRUE(Succeeded(g_carSurfaces.renderToSurface->EndScene()));
+        ASSERT_TRUE(Succeeded(device.GetRenderTargetData(*g_carSurfaces.surface, *g_carSurfaces.systemSurface)));
     }
 
     static std::vector<uint32_t> CarPicture() {

@@ -61,12 +61,9 @@ protected:
         SetScreenMetrics(1024, 768);
         g_mWorld = platform::MatrixIdentity();
         AimCamera();
-        g_bOnScreen = 1;
-        g_bEdgeBrakeSeen = 0;
         for (int id = 0; id < SOUND_COUNT; ++id) g_pSoundEffects->Stop(SoundId(id));
         MoveCursor(512, 384);
-        g_fLastCursorX = 512;
-        g_fLastCursorY = 384;
+        ResetFlightState({512, 384});
         m_flight = std::make_unique<CFlightController>();
     }
     // Flying in the given state at a position, as if the start sequence had run.

@@ -20,7 +20,7 @@ using platform::Matrix;
 using platform::Vector3;
 
 TEST(FadeIn, ThePanelIsOpaqueInFrame22AndTheCarInFrame32) {
-    g_bFadeIn = 1;
+    ResetIdleCar();
     g_fCarWindowAlpha = g_fPanelWindowAlpha = 1.0f;
     int panelFrame = 0, carFrame = 0;
     for (int frame = 1; frame <= 40 && g_bFadeIn; ++frame) {
@@ -56,13 +56,12 @@ protected:
         ASSERT_NE(s_window, nullptr);
     }
     void SetUp() override {
+        ResetShellState();
+        ResetWidgetState();
+        ResetCarState();
+        ResetIdleCar();
         SetScreenMetrics(1024, 768);
         g_vCarScreen = {512, 384, 0};
-        g_vCarPosition = g_vCarTarget = {0, 20, 3};
-        g_bAutoSpin = 1;
-        g_bTrackballDrag = g_bMiddleDrag = g_bSliderDrag = 0;
-        ResetTrackball();
-        ResetIdleRotations();
         R = Matrix{};
         MoveCursor(512, 384);
     }

@@ -79,8 +79,8 @@ inline void PrepareDevice(platform::Device& device) {
         light.direction = platform::Normalize(lights[i].direction);
         light.diffuse = lights[i].diffuse;
         light.range = 5000;
-        device.SetLight(i, light);
-        device.LightEnable(i, true);
+        EXPECT_TRUE(Succeeded(device.SetLight(i, light)));
+        EXPECT_TRUE(Succeeded(device.LightEnable(i, true)));
     }
 }
 
@@ -97,17 +97,17 @@ public:
 
     // The car pass: white clear, the view values on the default effect, the model.
     void Take(const CModel& model, const platform::Matrix& view, const platform::Matrix& projection) {
-        m_renderToSurface->BeginScene(*m_texture->SurfaceLevel0());
-        m_device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0);
+        EXPECT_TRUE(Succeeded(m_renderToSurface->BeginScene(*m_texture->SurfaceLevel0())));
+        EXPECT_TRUE(Succeeded(m_device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0)));
         m_device.SetTransform(platform::TransformKind::View, view);
         m_device.SetTransform(platform::TransformKind::Projection, projection);
         if (g_pDefaultEffect) {
-            g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1});
-            g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(view).value());
+            EXPECT_TRUE(Succeeded(g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1})));
+            EXPECT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(view).value())));
         }
         DrawModel(model, m_device, MakeDrawView(view, projection));
-        m_renderToSurface->EndScene();
-        m_device.GetRenderTargetData(*m_texture->SurfaceLevel0(), *m_system);
+        EXPECT_TRUE(Succeeded(m_renderToSurface->EndScene()));
+        EXPECT_TRUE(Succeeded(m_device.GetRenderTargetData(*m_texture->SurfaceLevel0(), *m_system)));
     }
 
     Rgb At(int x, int y) const {

@@ -134,7 +134,9 @@ protected:
         std::optional<EffectDecl> decl = ParseEffect(text);
         EXPECT_TRUE(decl);
         std::shared_ptr<Effect> effect;
-        if (decl) EXPECT_TRUE(Succeeded(Effect::Create(*decl, {}, pool, effect)));
+        if (decl) {
+            EXPECT_TRUE(Succeeded(Effect::Create(*decl, {}, pool, effect)));
+        }
         return effect;
     }
     static std::vector<float> Floats(const Effect& effect, const char* name) { return effect.Value(name)->floats; }
@@ -182,21 +184,21 @@ TEST_F(EffectTest, ParameterBlocksRecordAtLoadAndApplyLater) {
     auto texture = CreateTexture({Image{1, 1, {1, 2, 3, 4}}});
     ASSERT_TRUE(texture);
 
-    effect->SetFloat("g_fGloss", 9);  // before the block: not part of it
+    EXPECT_EQ(effect->SetFloat("g_fGloss", 9), Result::Ok);  // before the block: not part of it
     ASSERT_EQ(effect->BeginParameterBlock(), Result::Ok);
     EXPECT_EQ(effect->BeginParameterBlock(), Result::InvalidCall) << "blocks do not nest";
-    effect->SetVector("g_vColor", {0.1f, 0.2f, 0.3f, 0.4f});
-    effect->SetVector("g_vColor", {0.5f, 0.6f, 0.7f, 0.8f});  // the last value counts
-    effect->SetTexture("g_txScene", texture);
+    EXPECT_EQ(effect->SetVector("g_vColor", {0.1f, 0.2f, 0.3f, 0.4f}), Result::Ok);
+    EXPECT_EQ(effect->SetVector("g_vColor", {0.5f, 0.6f, 0.7f, 0.8f}), Result::Ok);  // the last value counts
+    EXPECT_EQ(effect->SetTexture("g_txScene", texture), Result::Ok);
     const uint32_t mode = 5;
-    effect->SetValue("g_nMode", {reinterpret_cast<const uint8_t*>(&mode), 4});
+    EXPECT_EQ(effect->SetValue("g_nMode", {reinterpret_cast<const uint8_t*>(&mode), 4}), Result::Ok);
     const ParameterBlockHandle first = effect->EndParameterBlock();
     ASSERT_EQ(effect->BeginParameterBlock(), Result::Ok);
-    effect->SetVector("g_vColor", {1, 1, 1, 1});
-    effect->SetTexture("g_txScene", nullptr);
+    EXPECT_EQ(effect->SetVector("g_vColor", {1, 1, 1, 1}), Result::Ok);
+    EXPECT_EQ(effect->SetTexture("g_txScene", nullptr), Result::Ok);
     const ParameterBlockHandle second = effect->EndParameterBlock();
 
-    effect->SetFloat("g_fGloss", 3);
+    EXPECT_EQ(effect->SetFloat("g_fGloss", 3), Result::Ok);
     ASSERT_EQ(effect->ApplyParameterBlock(first), Result::Ok);
     EXPECT_EQ(Floats(*effect, "g_vColor"), (std::vector<float>{0.5f, 0.6f, 0.7f, 0.8f}));
     EXPECT_EQ(effect->Value("g_txScene")->texture, texture);
@@ -317,27 +319,27 @@ TEST_F(EffectTest, PassesDrawWithTheirValuesAndStates) {
     std::unique_ptr<MeshBuffers> quad;
     ASSERT_EQ(MeshBuffers::Create(declaration, {reinterpret_cast<const uint8_t*>(corners), sizeof corners}, faces, quad),
               Result::Ok);
-    effect->SetMatrix("g_mWorldViewProjection", MatrixIdentity());
+    EXPECT_EQ(effect->SetMatrix("g_mWorldViewProjection", MatrixIdentity()), Result::Ok);
     device.SetRenderState(RenderState::CullMode, CULL_COUNTERCLOCKWISE);
 
     auto draw = [&](Vector4 color, std::shared_ptr<GpuTexture> texture, bool commitLate) {
-        scene->BeginScene(*target->SurfaceLevel0());
-        device.Clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0);
+        EXPECT_EQ(scene->BeginScene(*target->SurfaceLevel0()), Result::Ok);
+        EXPECT_EQ(device.Clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0), Result::Ok);
         unsigned passes = 0;
-        effect->SetTexture("g_txScene", texture);
+        EXPECT_EQ(effect->SetTexture("g_txScene", texture), Result::Ok);
         EXPECT_EQ(effect->Begin(device, passes), Result::Ok);
         EXPECT_EQ(passes, 1u);
-        effect->SetVector("g_vColor", commitLate ? Vector4{0, 0, 0, 1} : color);
-        effect->BeginPass(0);
+        EXPECT_EQ(effect->SetVector("g_vColor", commitLate ? Vector4{0, 0, 0, 1} : color), Result::Ok);
+        EXPECT_EQ(effect->BeginPass(0), Result::Ok);
         if (commitLate) {
-            effect->SetVector("g_vColor", color);
-            effect->CommitChanges();
+            EXPECT_EQ(effect->SetVector("g_vColor", color), Result::Ok);
+            EXPECT_EQ(effect->CommitChanges(), Result::Ok);
         }
-        quad->DrawFaces(0, 2);
-        effect->EndPass();
-        effect->End();
-        scene->EndScene();
-        device.GetRenderTargetData(*target->SurfaceLevel0(), *picture);
+        EXPECT_EQ(quad->DrawFaces(0, 2), Result::Ok);
+        EXPECT_EQ(effect->EndPass(), Result::Ok);
+        EXPECT_EQ(effect->End(), Result::Ok);
+        EXPECT_EQ(scene->EndScene(), Result::Ok);
+        EXPECT_EQ(device.GetRenderTargetData(*target->SurfaceLevel0(), *picture), Result::Ok);
         return picture->Pixels()[27] & 0xFFFFFF;
     };
     auto grey = CreateTexture({Image{1, 1, {128, 128, 128, 255}}});

@@ -15,16 +15,16 @@ namespace key = platform::key;
 
 TEST_F(DialogTest, HitTestingFollowsPagesAndFallsBackToTheFirstEnabledImage) {
     CImageControl* label = nullptr;
-    dialog.AddImage(711, 45, 75, 295, 24, &label);  // a disabled label, created first
+    ASSERT_TRUE(Succeeded(dialog.AddImage(711, 45, 75, 295, 24, &label)));  // a disabled label, created first
     label->SetEnabled(false);
-    dialog.AddImage(PANEL_BACKGROUND_ID, 0, 0, 384, 256);
-    dialog.AddImage(629, 0, 0, 384, 256);
-    dialog.AddTwoStateButton(731, L"", 34, 37, 83, 26);  // page 0: every page
+    ASSERT_TRUE(Succeeded(dialog.AddImage(PANEL_BACKGROUND_ID, 0, 0, 384, 256)));
+    ASSERT_TRUE(Succeeded(dialog.AddImage(629, 0, 0, 384, 256)));
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(731, L"", 34, 37, 83, 26)));  // page 0: every page
     CTwoStateButton* park = nullptr;
-    dialog.AddTwoStateButton(771, L"", 31, 69, 105, 23, false, false, 0, false, &park);
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(771, L"", 31, 69, 105, 23, false, false, 0, false, &park)));
     park->m_nPage = 1;
     CTwoStateButton* hidden = nullptr;
-    dialog.AddTwoStateButton(772, L"", 31, 97, 87, 23, false, false, 0, false, &hidden);
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(772, L"", 31, 97, 87, 23, false, false, 0, false, &hidden)));
     hidden->SetVisible(false);
 
     struct Case {
@@ -48,8 +48,8 @@ TEST_F(DialogTest, HitTestingFollowsPagesAndFallsBackToTheFirstEnabledImage) {
 }
 
 TEST_F(DialogTest, APressOnNothingDragsThePanelUntilReleasedAnywhere) {
-    dialog.AddImage(PANEL_BACKGROUND_ID, 0, 0, 384, 256);
-    dialog.AddTwoStateButton(731, L"", 34, 37, 83, 26);
+    ASSERT_TRUE(Succeeded(dialog.AddImage(PANEL_BACKGROUND_ID, 0, 0, 384, 256)));
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(731, L"", 34, 37, 83, 26)));
     context.nPanelPage = 2;
     EXPECT_TRUE(Send(Mouse(MessageType::LeftButtonDown, 200, 200)));
     EXPECT_EQ(g_bPanelDrag, 1);
@@ -62,11 +62,11 @@ TEST_F(DialogTest, APressOnNothingDragsThePanelUntilReleasedAnywhere) {
 }
 
 TEST_F(DialogTest, ALostGrabEndsThePressWithoutAClick) {
-    dialog.AddImage(PANEL_BACKGROUND_ID, 0, 0, 384, 256);
+    ASSERT_TRUE(Succeeded(dialog.AddImage(PANEL_BACKGROUND_ID, 0, 0, 384, 256)));
     CTwoStateButton* button = nullptr;
-    dialog.AddTwoStateButton(731, L"", 34, 37, 83, 26, false, false, 0, false, &button);
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(731, L"", 34, 37, 83, 26, false, false, 0, false, &button)));
     CSlider* slider = nullptr;
-    dialog.AddSlider(107, 100, 175, 182, 12, 0, 100, 50, false, &slider);
+    ASSERT_TRUE(Succeeded(dialog.AddSlider(107, 100, 175, 182, 12, 0, 100, 50, false, &slider)));
     const platform::Message lost = Mouse(MessageType::CaptureLost, 0, 0);
     for (auto [x, y] : {std::pair{200, 100}, std::pair{40, 40}, std::pair{191, 180}}) {
         Send(Mouse(MessageType::LeftButtonDown, x, y));
@@ -82,7 +82,7 @@ TEST_F(DialogTest, ALostGrabEndsThePressWithoutAClick) {
 
 TEST_F(DialogTest, LatchedButtonChecksOnceAndIgnoresClicksWhileChecked) {
     CTwoStateButton* tab = nullptr;
-    dialog.AddTwoStateButton(732, L"", 117, 37, 66, 26, false, false, 0, false, &tab);
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(732, L"", 117, 37, 66, 26, false, false, 0, false, &tab)));
     tab->m_bLatch = 1;
     Click(130, 50);
     EXPECT_TRUE(tab->GetChecked());
@@ -98,7 +98,7 @@ TEST_F(DialogTest, LatchedButtonChecksOnceAndIgnoresClicksWhileChecked) {
 
 TEST_F(DialogTest, PlainButtonTogglesAndAReleaseOutsideDoesNothing) {
     CTwoStateButton* button = nullptr;
-    dialog.AddTwoStateButton(774, L"", 95, 91, 37, 32, false, false, 0, false, &button);
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(774, L"", 95, 91, 37, 32, false, false, 0, false, &button)));
     Click(100, 100);
     EXPECT_TRUE(button->GetChecked());
     Click(100, 100);
@@ -113,7 +113,7 @@ TEST_F(DialogTest, PlainButtonTogglesAndAReleaseOutsideDoesNothing) {
 
 TEST_F(DialogTest, SquareBoxButtonHitsOnlyItsSquareAndText) {
     CTwoStateButton* close = nullptr;
-    dialog.AddTwoStateButton(100, L"", 300, 6, 60, 21, true, false, 0, false, &close);
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(100, L"", 300, 6, 60, 21, true, false, 0, false, &close)));
     EXPECT_EQ(close->m_rcButton, (Rect{300, 6, 321, 27}));
     EXPECT_EQ(close->m_rcText, (Rect{326, 6, 360, 27}));  // left + 1.25 × 21, truncated
     EXPECT_TRUE(close->ContainsPoint(359, 10));
@@ -124,11 +124,11 @@ TEST_F(DialogTest, ChangesFromCodeRaiseNoEvents) {
     CTwoStateButton* button = nullptr;
     CSlider* slider = nullptr;
     CComboBox* combo = nullptr;
-    dialog.AddTwoStateButton(770, L"", 241, 67, 24, 25, false, false, 0, false, &button);
-    dialog.AddSlider(107, 100, 175, 182, 12, 0, 100, 50, false, &slider);
-    dialog.AddComboBox(500, 190, 25, 142, 15, 0, false, &combo);
-    combo->AddItem(L"one", nullptr);
-    combo->AddItem(L"two", nullptr);
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(770, L"", 241, 67, 24, 25, false, false, 0, false, &button)));
+    ASSERT_TRUE(Succeeded(dialog.AddSlider(107, 100, 175, 182, 12, 0, 100, 50, false, &slider)));
+    ASSERT_TRUE(Succeeded(dialog.AddComboBox(500, 190, 25, 142, 15, 0, false, &combo)));
+    ASSERT_TRUE(Succeeded(combo->AddItem(L"one", nullptr)));
+    ASSERT_TRUE(Succeeded(combo->AddItem(L"two", nullptr)));
     button->SetChecked(true);
     button->SetChecked(false, false);
     slider->SetValue(80);
@@ -141,9 +141,9 @@ TEST_F(DialogTest, ChangesFromCodeRaiseNoEvents) {
 
 TEST_F(DialogTest, HotkeysToggleButtonsOnKeyUpUnlessAnEditBoxHasTheFocus) {
     CTwoStateButton* button = nullptr;
-    dialog.AddTwoStateButton(5, L"", 0, 0, 20, 20, false, false, 'M', false, &button);
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(5, L"", 0, 0, 20, 20, false, false, 'M', false, &button)));
     CEditBox* edit = nullptr;
-    dialog.AddEditBox(6, L"", 0, 40, 100, 19, false, &edit);
+    ASSERT_TRUE(Succeeded(dialog.AddEditBox(6, L"", 0, 40, 100, 19, false, &edit)));
     EXPECT_FALSE(Send(Key('M')));
     EXPECT_TRUE(Send(Key('M', 0, false)));
     EXPECT_TRUE(button->GetChecked());
@@ -159,7 +159,7 @@ struct ButtonLook {
 TEST_F(DialogTest, ButtonDrawingStatesAndBlending) {
     platform::DrawList list;
     CTwoStateButton* button = nullptr;
-    dialog.AddTwoStateButton(764, L"", 249, 227, 22, 22, false, false, 0, false, &button);
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(764, L"", 249, 227, 22, 22, false, false, 0, false, &button)));
     CElement unchecked = *button->GetElement(0), lit = *button->GetElement(1);
     unchecked.TextureColor.States = {0xFF000010, 0xFF000011, 0xFF000012, 0xFF000013, 0xFF000014, 0xFF000015};
     lit.TextureColor.States = {0xFF000020, 0xFF000021, 0xFF000022, 0xFF000023, 0xFF000024, 0xFF000025};
@@ -217,9 +217,9 @@ TEST(ColourBlending, MovesByOneMinusRateToThirtyTimesElapsed) {
 TEST_F(DialogTest, ImagesShowTheirPictureAtOnceAndInstantColourButtonsToo) {
     platform::DrawList list;
     CImageControl* image = nullptr;
-    dialog.AddImage(743, 64, 169, 21, 21, &image);
+    ASSERT_TRUE(Succeeded(dialog.AddImage(743, 64, 169, 21, 21, &image)));
     CTwoStateButton* instant = nullptr;
-    dialog.AddTwoStateButton(774, L"", 95, 91, 37, 32, false, false, 0, false, &instant);
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(774, L"", 95, 91, 37, 32, false, false, 0, false, &instant)));
     instant->GetElement(0)->m_bInstantColor = 1;
     dialog.Record(list, 0.001f, context);
     EXPECT_EQ(image->GetElement(0)->TextureColor.Shown(), image->GetElement(0)->TextureColor.States[STATE_NORMAL]);
@@ -228,7 +228,7 @@ TEST_F(DialogTest, ImagesShowTheirPictureAtOnceAndInstantColourButtonsToo) {
 
 TEST_F(DialogTest, SliderClampsFollowsTheDragAndFineAdjustsByOne) {
     CSlider* slider = nullptr;
-    dialog.AddSlider(107, 100, 175, 200, 12, 0, 100, 50, false, &slider);
+    ASSERT_TRUE(Succeeded(dialog.AddSlider(107, 100, 175, 200, 12, 0, 100, 50, false, &slider)));
     slider->SetValue(150);
     EXPECT_EQ(slider->GetValue(), 100);
     slider->SetValue(-3);
@@ -261,7 +261,7 @@ TEST_F(DialogTest, SliderClampsFollowsTheDragAndFineAdjustsByOne) {
 
 TEST_F(DialogTest, SharedStripSliderListensOnlyOnItsPage) {
     CSlider* slider = nullptr;
-    dialog.AddSlider(9, 0, 0, 100, 10, 0, 100, 50, false, &slider);
+    ASSERT_TRUE(Succeeded(dialog.AddSlider(9, 0, 0, 100, 10, 0, 100, 50, false, &slider)));
     slider->m_nPage = PAGE_SHARED_STRIPS;
     dialog.RequestFocus(slider);
     context.nPanelPage = 4;
@@ -275,7 +275,7 @@ class ComboTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        dialog.AddComboBox(520, 66, 25, 142, 15, 0, false, &combo);
+        ASSERT_TRUE(Succeeded(dialog.AddComboBox(520, 66, 25, 142, 15, 0, false, &combo)));
         combo->SetDropHeight(60);
     }
     CComboBox* combo = nullptr;
@@ -285,7 +285,7 @@ protected:
 TEST_F(ComboTest, AddRemoveAndSelectByIndexAndData) {
     EXPECT_EQ(combo->GetSelectedIndex(), -1);
     EXPECT_EQ(combo->GetSelectedData(), nullptr);
-    for (int i = 0; i < 5; ++i) combo->AddItem(L"item " + std::to_wstring(i), &data[i]);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(Succeeded(combo->AddItem(L"item " + std::to_wstring(i), &data[i])));
     EXPECT_EQ(combo->GetSelectedIndex(), 0) << "the first item is selected";
     EXPECT_TRUE(combo->SetSelectedByData(&data[3]));
     EXPECT_EQ(combo->GetSelectedItem()->strText, L"item 3");
@@ -306,7 +306,7 @@ TEST_F(ComboTest, AddRemoveAndSelectByIndexAndData) {
 }
 
 TEST_F(ComboTest, ClickOpensTheListAndAnItemClickSelectsIt) {
-    for (int i = 0; i < 8; ++i) combo->AddItem(L"pose " + std::to_wstring(i), &data[i]);
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(Succeeded(combo->AddItem(L"pose " + std::to_wstring(i), &data[i])));
     Click(100, 30);
     ASSERT_TRUE(combo->IsOpen());
     const ComboBoxItem* third = combo->GetItem(2);
@@ -323,7 +323,7 @@ TEST_F(ComboTest, ClickOpensTheListAndAnItemClickSelectsIt) {
 }
 
 TEST_F(ComboTest, TheDropDownScrollsWithItsBarAndTheWheel) {
-    for (int i = 0; i < 8; ++i) combo->AddItem(L"pose " + std::to_wstring(i), &data[i]);
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(Succeeded(combo->AddItem(L"pose " + std::to_wstring(i), &data[i])));
     Click(100, 30);
     ASSERT_TRUE(combo->IsOpen());
     CScrollBar& bar = combo->ScrollBar();
@@ -351,7 +351,7 @@ TEST_F(ComboTest, TheDropDownScrollsWithItsBarAndTheWheel) {
 }
 
 TEST_F(ComboTest, ArrowKeysSelectWhenClosedAndMoveTheHighlightWhenOpen) {
-    for (int i = 0; i < 4; ++i) combo->AddItem(L"anim " + std::to_wstring(i), &data[i]);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Succeeded(combo->AddItem(L"anim " + std::to_wstring(i), &data[i])));
     dialog.RequestFocus(combo);
     Send(Key(key::Down));
     EXPECT_EQ(combo->GetSelectedIndex(), 1);
@@ -373,7 +373,7 @@ TEST_F(ComboTest, ArrowKeysSelectWhenClosedAndMoveTheHighlightWhenOpen) {
 TEST_F(DialogTest, ChangeCountTellsWhetherThePictureCanDiffer) {
     platform::DrawList list;
     CTwoStateButton* button = nullptr;
-    dialog.AddTwoStateButton(771, L"", 31, 69, 105, 23, false, false, 0, false, &button);
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(771, L"", 31, 69, 105, 23, false, false, 0, false, &button)));
     for (int i = 0; i < 1000 && dialog.NeedsRender(context); ++i) dialog.Record(list, 0.016f, context);
     EXPECT_FALSE(dialog.NeedsRender(context)) << "the controls' fade-in never ends";
     button->SetChecked(true);
@@ -403,8 +403,8 @@ TEST_F(DialogTest, GaugesAskForAPictureOnlyWhenWhatTheyShowMoves) {
     dialog.SetGaugeCallback(ShownReading);
     // The compass needle: 72 pixels long, turning about its middle, so its ends reach 36
     // pixels out and a quarter of a pixel there is about a thousandth of a turn.
-    dialog.AddGauge(745, 0, 0, 7, 100, 317, 177, 0.5f, 0.72f);
-    dialog.AddGauge(747, 0, 0, 0, 0, 0, 0, 0, 1);
+    ASSERT_TRUE(Succeeded(dialog.AddGauge(745, 0, 0, 7, 100, 317, 177, 0.5f, 0.72f)));
+    ASSERT_TRUE(Succeeded(dialog.AddGauge(747, 0, 0, 0, 0, 0, 0, 0, 1)));
     g_shownReading = {GaugeFigure::Needle, 0.25f};
     for (int i = 0; i < 1000 && dialog.NeedsRender(context); ++i) dialog.Record(list, 0.016f, context);
     struct Case {

@@ -60,16 +60,17 @@ GaugeReading Reading(int id, void*) {
     }
 }
 
-void BuildDialog(CDialog& dialog) {
+// False when a control could not be added.
+bool BuildDialog(CDialog& dialog) {
     dialog.Init(&g_WidgetResources);
     dialog.SetGaugeCallback(Reading);
     CImageControl* background = nullptr;
-    dialog.AddImage(PANEL_BACKGROUND_ID, 0, 0, 384, 256, &background);
+    if (Failed(dialog.AddImage(PANEL_BACKGROUND_ID, 0, 0, 384, 256, &background))) return false;
     background->GetElement(0)->rcTexture = {128, 256, 512, 512};
     for (int i = 0; i < 20; ++i) {
         CTwoStateButton* button = nullptr;
-        dialog.AddTwoStateButton(800 + i, L"", 20 + (i % 5) * 70, 40 + (i / 5) * 30, 60, 24, false, i % 3 == 0, 0,
-                                 false, &button);
+        if (Failed(dialog.AddTwoStateButton(800 + i, L"", 20 + (i % 5) * 70, 40 + (i / 5) * 30, 60, 24, false, i % 3 == 0, 0,
+                                 false, &button))) return false;
         button->GetElement(0)->rcTexture = {158, 325, 263, 348};
         button->GetElement(1)->rcTexture = {128, 118, 233, 141};
     }
@@ -82,24 +83,24 @@ void BuildDialog(CDialog& dialog) {
                    {745, 7, 100, 317, 177, 0.5f, 0.72f, {110, 100, 125, 200}}};
     for (const auto& needle : needles) {
         CGauge* gauge = nullptr;
-        dialog.AddGauge(needle.id, 0, 0, int(needle.w), int(needle.h), needle.cx, needle.cy, needle.pivot,
-                        needle.scale, &gauge);
+        if (Failed(dialog.AddGauge(needle.id, 0, 0, int(needle.w), int(needle.h), needle.cx, needle.cy, needle.pivot,
+                        needle.scale, &gauge))) return false;
         gauge->GetElement(0)->rcTexture = needle.texels;
     }
-    dialog.AddGauge(747, 0, 0, 0, 0, 0, 0, 0, 1);
-    dialog.AddGauge(771, 0, 0, 0, 0, 0, 0, 0, 1);
+    if (Failed(dialog.AddGauge(747, 0, 0, 0, 0, 0, 0, 0, 1))) return false;
+    if (Failed(dialog.AddGauge(771, 0, 0, 0, 0, 0, 0, 0, 1))) return false;
     CSlider* slider = nullptr;
-    dialog.AddSlider(107, 100, 175, 182, 12, 0, 100, 50, false, &slider);
+    if (Failed(dialog.AddSlider(107, 100, 175, 182, 12, 0, 100, 50, false, &slider))) return false;
     slider->GetElement(0)->rcTexture = {483, 137, 497, 151};
     slider->GetElement(1)->rcTexture = {481, 156, 499, 168};
     slider->UpdateRects();
     const wchar_t* texts[] = {L"Ada Lovelace", L"ada@example.org", L"Charles Babbage", L"charles@example.org"};
     for (int i = 0; i < 4; ++i) {
         CEditBox* edit = nullptr;
-        dialog.AddEditBox(751 + 3 * i, texts[i], 45 + (i % 2) * 155, 200 + (i / 2) * 24, 141, 19, false, &edit);
+        if (Failed(dialog.AddEditBox(751 + 3 * i, texts[i], 45 + (i % 2) * 155, 200 + (i / 2) * 24, 141, 19, false, &edit))) return false;
         edit->SetTextColor(0xFF050505);
     }
-    dialog.AddStatic(8, L"DATA GOES HERE", 10, 10, 200, 20);
+    return Succeeded(dialog.AddStatic(8, L"DATA GOES HERE", 10, 10, 200, 20));
 }
 
 template <bool WITH_DIALOG>
@@ -108,15 +109,17 @@ void BM_PanelPass(benchmark::State& state) {
     if (!target) return state.SkipWithError("no display or device");
     platform::Device& device = *framework::GetDevice();
     CDialog dialog;
-    BuildDialog(dialog);
+    if (!BuildDialog(dialog)) return state.SkipWithError("the dialog could not be built");
     DialogContext context;
     int calls = 0;
     for (auto _ : state) {
-        target->renderToSurface->BeginScene(*target->texture->SurfaceLevel0());
-        device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0);
+        if (Failed(target->renderToSurface->BeginScene(*target->texture->SurfaceLevel0())) ||
+            Failed(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0)))
+            return state.SkipWithError("the scene did not open");
         if (WITH_DIALOG) calls = dialog.OnRender(1.0f / 60.0f, context);
-        target->renderToSurface->EndScene();
-        device.GetRenderTargetData(*target->texture->SurfaceLevel0(), *target->system);
+        if (Failed(target->renderToSurface->EndScene()) ||
+            Failed(device.GetRenderTargetData(*target->texture->SurfaceLevel0(), *target->system)))
+            return state.SkipWithError("the picture was not read back");
     }
     state.counters["draw_calls"] = calls;
 }
@@ -127,7 +130,7 @@ BENCHMARK_TEMPLATE(BM_PanelPass, true)->Name("BM_PanelPassFullDialog")->Unit(ben
 void BM_RecordFullDialog(benchmark::State& state) {
     if (!StartDevice()) return state.SkipWithError("no display or device");
     CDialog dialog;
-    BuildDialog(dialog);
+    if (!BuildDialog(dialog)) return state.SkipWithError("the dialog could not be built");
     DialogContext context;
     platform::DrawList list;
     for (auto _ : state) {

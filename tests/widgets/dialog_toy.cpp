@@ -42,21 +42,22 @@ int main() {
     widgets::CDialog dialog;
     dialog.Init(&g_WidgetResources);
     dialog.SetCallback(PrintEvent);
+    // A control that cannot be added ends the toy at once with 1.
     widgets::CImageControl* background = nullptr;
-    dialog.AddImage(widgets::PANEL_BACKGROUND_ID, 0, 0, 384, 256, &background);
+    if (Failed(dialog.AddImage(widgets::PANEL_BACKGROUND_ID, 0, 0, 384, 256, &background))) return 1;
     background->GetElement(0)->rcTexture = {128, 256, 512, 512};
     widgets::CTwoStateButton* park = nullptr;
-    dialog.AddTwoStateButton(771, L"", 31, 69, 105, 23, false, false, 0, false, &park);
+    if (Failed(dialog.AddTwoStateButton(771, L"", 31, 69, 105, 23, false, false, 0, false, &park))) return 1;
     park->m_bLatch = 1;
     park->GetElement(0)->rcTexture = {158, 325, 263, 348};
     park->GetElement(1)->rcTexture = {128, 118, 233, 141};
     widgets::CSlider* volume = nullptr;
-    dialog.AddSlider(107, 100, 175, 182, 12, 0, 100, 50, false, &volume);
+    if (Failed(dialog.AddSlider(107, 100, 175, 182, 12, 0, 100, 50, false, &volume))) return 1;
     volume->GetElement(0)->rcTexture = {483, 137, 497, 151};
     volume->GetElement(1)->rcTexture = {481, 156, 499, 168};
     volume->UpdateRects();
     widgets::CEditBox* edit = nullptr;
-    dialog.AddEditBox(EDIT_ID, L"", 45, 200, 141, 19, false, &edit);
+    if (Failed(dialog.AddEditBox(EDIT_ID, L"", 45, 200, 141, 19, false, &edit))) return 1;
     edit->SetTextColor(0xFF050505);
     g_WidgetResources.SetDialogSlot(4, &dialog);
 

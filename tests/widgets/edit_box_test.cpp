@@ -15,7 +15,7 @@ class EditBoxTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        dialog.AddEditBox(751, L"", 45, 105, 141, 19, false, &edit);
+        ASSERT_TRUE(Succeeded(dialog.AddEditBox(751, L"", 45, 105, 141, 19, false, &edit)));
         dialog.RequestFocus(edit);
     }
     void Type(const std::string& utf8) { EXPECT_TRUE(Send(Typed(utf8))); }

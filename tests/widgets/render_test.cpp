@@ -37,7 +37,7 @@ protected:
 
     CImageControl* Image(int id, int page, Rect at, Rect texels, int slot = 0) {
         CImageControl* image = nullptr;
-        dialog.AddImage(id, at.left, at.top, at.Width(), at.Height(), &image);
+        EXPECT_TRUE(Succeeded(dialog.AddImage(id, at.left, at.top, at.Width(), at.Height(), &image)));
         image->m_nPage = page;
         image->GetElement(0)->SetTexture(slot, texels);
         return image;
@@ -61,28 +61,28 @@ protected:
 TEST_F(RenderTest, EveryKindOfControlDrawsWhereItStands) {
     Image(PANEL_BACKGROUND_ID, 1, {0, 0, 384, 256}, {128, 256, 512, 512});
     CStatic* label = nullptr;
-    dialog.AddStatic(8, L"HELLO", 140, 16, 100, 20, false, &label);
+    ASSERT_TRUE(Succeeded(dialog.AddStatic(8, L"HELLO", 140, 16, 100, 20, false, &label)));
     label->SetTextColor(0xFF000000);
     CTwoStateButton* park = nullptr;
-    dialog.AddTwoStateButton(771, L"", 31, 69, 105, 23, false, true, 0, false, &park);
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(771, L"", 31, 69, 105, 23, false, true, 0, false, &park)));
     park->m_bLatch = 1;
     park->GetElement(0)->rcTexture = {158, 325, 263, 348};
     park->GetElement(1)->rcTexture = {128, 118, 233, 141};
     CGauge* compass = nullptr;
-    dialog.AddGauge(745, 0, 0, 7, 100, 317, 177, 0.5f, 0.72f, &compass);
+    ASSERT_TRUE(Succeeded(dialog.AddGauge(745, 0, 0, 7, 100, 317, 177, 0.5f, 0.72f, &compass)));
     compass->GetElement(0)->rcTexture = {110, 100, 125, 200};
-    dialog.AddGauge(747, 0, 0, 0, 0, 0, 0, 0, 1);
+    ASSERT_TRUE(Succeeded(dialog.AddGauge(747, 0, 0, 0, 0, 0, 0, 0, 1)));
     CSlider* volume = nullptr;
-    dialog.AddSlider(107, 100, 140, 182, 12, 0, 100, 50, false, &volume);
+    ASSERT_TRUE(Succeeded(dialog.AddSlider(107, 100, 140, 182, 12, 0, 100, 50, false, &volume)));
     volume->GetElement(0)->rcTexture = {483, 137, 497, 151};
     volume->GetElement(1)->rcTexture = {481, 156, 499, 168};
     volume->UpdateRects();
     CEditBox* edit = nullptr;
-    dialog.AddEditBox(751, L"Zephra", 45, 200, 141, 19, false, &edit);
+    ASSERT_TRUE(Succeeded(dialog.AddEditBox(751, L"Zephra", 45, 200, 141, 19, false, &edit)));
     edit->SetTextColor(0xFF050505);
     CComboBox* combo = nullptr;
-    dialog.AddComboBox(500, 200, 200, 142, 15, 0, false, &combo);
-    combo->AddItem(L"first", nullptr);
+    ASSERT_TRUE(Succeeded(dialog.AddComboBox(500, 200, 200, 142, 15, 0, false, &combo)));
+    ASSERT_TRUE(Succeeded(combo->AddItem(L"first", nullptr)));
 
     const int calls = Render(1);
     EXPECT_LE(calls, 10) << "one dialog is a handful of draw calls, one per change of texture";
@@ -129,7 +129,7 @@ TEST_F(RenderTest, EveryKindOfControlDrawsWhereItStands) {
 
 TEST_F(RenderTest, GaugesShowOnlyOnTheDashboardAndStripsOnlyOffIt) {
     CGauge* compass = nullptr;
-    dialog.AddGauge(745, 0, 0, 7, 100, 317, 177, 0.5f, 0.72f, &compass);
+    ASSERT_TRUE(Succeeded(dialog.AddGauge(745, 0, 0, 7, 100, 317, 177, 0.5f, 0.72f, &compass)));
     compass->m_nPage = 3;  // its own page does not matter
     compass->GetElement(0)->rcTexture = {110, 100, 125, 200};
     Image(735, PAGE_SHARED_STRIPS, {20, 20, 100, 60}, {240, 87, 267, 109});  // a digit as the strip
@@ -158,7 +158,7 @@ TEST_F(RenderTest, AMovedNeedleRedoneInItsOwnRectangleLooksAsTheWholePictureDraw
     Image(PANEL_BACKGROUND_ID, 1, {0, 0, 384, 256}, {128, 256, 512, 512});
     Image(746, 1, {272, 134, 84, 53}, {0, 145, 81, 197});  // the picture over the compass
     CGauge* compass = nullptr;
-    dialog.AddGauge(745, 0, 0, 7, 100, 317, 177, 0.5f, 0.72f, &compass);
+    ASSERT_TRUE(Succeeded(dialog.AddGauge(745, 0, 0, 7, 100, 317, 177, 0.5f, 0.72f, &compass)));
     compass->GetElement(0)->rcTexture = {110, 100, 125, 200};
     g_fCompassTurns = 0.25f;
     Render(1);

@@ -43,9 +43,10 @@ TEST(SkinAsset, EveryNamedRectangleHoldsAPictureAndNoTexelTurnsIntoTheKey) {
     }
     for (const platform::Image& image : textures)
         for (size_t i = 0; i < image.rgba.size(); i += 4)
-            if (image.rgba[i + 3] > 0)
+            if (image.rgba[i + 3] > 0) {
                 ASSERT_TRUE(image.rgba[i] <= MAX_CHANNEL && image.rgba[i + 1] <= MAX_CHANNEL && image.rgba[i + 2] <= MAX_CHANNEL)
                     << "texel " << i / 4 << " of a " << image.width << "-wide texture is too light";
+            }
 }
 
 TEST(SkinAsset, OverlappingPicturesAreRefusedByName) {

@@ -56,11 +56,11 @@ public:
     // Opens the scene cleared to white, as the panel pass does; returns the draw calls.
     template <class Draw>
     int Take(Draw draw) {
-        m_renderToSurface->BeginScene(*m_texture->SurfaceLevel0());
-        m_device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0);
+        EXPECT_TRUE(Succeeded(m_renderToSurface->BeginScene(*m_texture->SurfaceLevel0())));
+        EXPECT_TRUE(Succeeded(m_device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0)));
         const int calls = draw();
-        m_renderToSurface->EndScene();
-        m_device.GetRenderTargetData(*m_texture->SurfaceLevel0(), *m_system);
+        EXPECT_TRUE(Succeeded(m_renderToSurface->EndScene()));
+        EXPECT_TRUE(Succeeded(m_device.GetRenderTargetData(*m_texture->SurfaceLevel0(), *m_system)));
         return calls;
     }
 
@@ -68,12 +68,12 @@ public:
     // a gauge moved.
     template <class Draw>
     void Redo(const platform::PixelRect& area, Draw draw) {
-        m_renderToSurface->BeginScene(*m_texture->SurfaceLevel0());
-        m_device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0, &area);
-        m_device.SetScissorRect(&area);
+        EXPECT_TRUE(Succeeded(m_renderToSurface->BeginScene(*m_texture->SurfaceLevel0())));
+        EXPECT_TRUE(Succeeded(m_device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0, &area)));
+        EXPECT_TRUE(Succeeded(m_device.SetScissorRect(&area)));
         draw();
-        m_renderToSurface->EndScene(&area);
-        m_device.GetRenderTargetData(*m_texture->SurfaceLevel0(), *m_system, &area);
+        EXPECT_TRUE(Succeeded(m_renderToSurface->EndScene(&area)));
+        EXPECT_TRUE(Succeeded(m_device.GetRenderTargetData(*m_texture->SurfaceLevel0(), *m_system, &area)));
     }
 
     uint32_t At(int x, int y) const { return m_system->Pixels()[size_t(y) * PANEL_WIDTH + size_t(x)] & 0xFFFFFF; }
