@@ -56,11 +56,17 @@ start_uninstaller() {
   uninstaller=$!
 }
 
-# press KEY TITLE: sends the key to the dialog with that title.
+# press KEY TITLE: sends the key to the dialog with that title, which it closes. A dialog that
+# has just been mapped may not listen for keys yet, so the key is sent again until it closes.
 press() {
-  local id
+  local id i
   id=$(wait_for_window "$2") || exit 1
-  xdotool key --window "$id" "$1"
+  for ((i = 0; i < 50; i++)); do
+    xdotool key --window "$id" "$1" 2>/dev/null || return 0
+    sleep 0.2
+    xwininfo -id "$id" >/dev/null 2>&1 || return 0
+  done
+  fail "\"$2\" did not close on $1"
 }
 
 # expect_exit CODE: waits up to 10 s for the uninstaller and checks its exit code.
