@@ -48,7 +48,7 @@ TEST(FuzzSeeds, ReachAnimationKeysSkinningAndSpecialFramesUnderTheCap) {
     EXPECT_EQ(skinned.keyTypes, (std::set<std::uint32_t>{0, 1, 2, 4}));
     EXPECT_TRUE(skinned.skinned);
     EXPECT_TRUE(skinned.tailLights);
-    const Loaded special = LoadAsCar(SEEDS / "special_frames_animated.x");
+    const Loaded special = LoadAsCar(SEEDS / "car_frames_animated.x");
     EXPECT_EQ(special.keyTypes, (std::set<std::uint32_t>{0}));
     EXPECT_TRUE(special.pathMatrix);
     EXPECT_TRUE(special.deferred);
