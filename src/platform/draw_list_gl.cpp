@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/draw_list.h"
+#include "platform/gl_program.h"
 #include "platform/gpu_texture.h"
 
 namespace platform {
@@ -42,40 +43,6 @@ uint32_t Premultiplied(uint32_t argb) {
     const uint32_t a = argb >> 24;
     auto channel = [&](int shift) { return (((argb >> shift) & 0xFF) * a + 127) / 255 << shift; };
     return a << 24 | channel(16) | channel(8) | channel(0);
-}
-
-GLuint CompileShader(GLenum stage, const char* source) {
-    GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint LinkProgram() {
-    GLuint vertex = CompileShader(GL_VERTEX_SHADER, VERTEX_SHADER);
-    GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
-    GLuint program = 0;
-    if (vertex && fragment) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            glDeleteProgram(program);
-            program = 0;
-        }
-    }
-    if (vertex) glDeleteShader(vertex);
-    if (fragment) glDeleteShader(fragment);
-    return program;
 }
 
 // The enables and bindings the renderer changes, put back afterwards for the model drawing.
@@ -126,7 +93,7 @@ DrawListRenderer::~DrawListRenderer() {
 std::unique_ptr<DrawListRenderer> DrawListRenderer::Create() {
     if (!SDL_GL_GetCurrentContext()) return nullptr;
     std::unique_ptr<DrawListRenderer> renderer(new DrawListRenderer());
-    renderer->m_program = LinkProgram();
+    renderer->m_program = LinkGlProgram(VERTEX_SHADER, FRAGMENT_SHADER);
     if (!renderer->m_program) return nullptr;
     renderer->m_sizeLocation = glGetUniformLocation(renderer->m_program, "uSize");
     // Plain colours sample a white texel.

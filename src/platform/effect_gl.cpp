@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "platform/effect.h"
+#include "platform/gl_program.h"
 #include "platform/resource_cache.h"
 
 namespace platform {
@@ -65,42 +66,6 @@ std::string Prologue(const EffectDecl& decl, bool vertexStage) {
     else
         text += "out vec4 oColor;\n";
     return text + decl.common + "\n";
-}
-
-GLuint CompileShader(GLenum stage, const std::string& source) {
-    GLuint shader = glCreateShader(stage);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint LinkProgram(const std::string& vertexSource, const std::string& pixelSource) {
-    GLuint vertex = CompileShader(GL_VERTEX_SHADER, vertexSource);
-    GLuint pixel = vertex ? CompileShader(GL_FRAGMENT_SHADER, pixelSource) : 0;
-    if (!pixel) {
-        if (vertex) glDeleteShader(vertex);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, pixel);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(pixel);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
 }
 
 GLenum BlendFactor(uint32_t value, GLenum fallback) {
@@ -217,8 +182,9 @@ Result Effect::Create(const EffectDecl& decl, const std::filesystem::path& folde
         Technique technique{t.name, true, {}};
         for (const PassDecl& p : t.passes) {
             Pass pass{p, {}};
-            pass.program.handle = LinkProgram(vertexPrologue + decl.vertexShaders.at(p.vertexShader),
-                                              pixelPrologue + decl.pixelShaders.at(p.pixelShader));
+            const std::string vertexSource = vertexPrologue + decl.vertexShaders.at(p.vertexShader);
+            const std::string pixelSource = pixelPrologue + decl.pixelShaders.at(p.pixelShader);
+            pass.program.handle = LinkGlProgram(vertexSource.c_str(), pixelSource.c_str());
             technique.valid = technique.valid && pass.program.handle != 0;
             int unit = 0;
             for (size_t i = 0; pass.program.handle && i < made->m_parameters.size(); ++i) {

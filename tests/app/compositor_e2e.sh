@@ -47,9 +47,7 @@ check_popups() {
   start_toy
   panel=$(wait_for_window Kivo) || fail "$manager: no panel popup"
   car=$(wait_for_window Tarsel) || fail "$manager: no car popup"
-  corner() { echo "$(window_field "$car" 'Absolute upper-left X') $(window_field "$car" 'Absolute upper-left Y')"; }
-  for _ in $(seq 100); do [ "$(corner)" != "-192 -192" ] && break; sleep 0.1; done
-  sleep 1.5
+  wait_for_car_placed
   [ "$(window_field "$car" Depth)" = "$depth" ] || fail "$manager: the car popup is $(window_field "$car" Depth)-bit, not $depth-bit"
   [ "$(window_field "$panel" Depth)" = "$depth" ] || fail "$manager: the panel is $(window_field "$panel" Depth)-bit, not $depth-bit"
 

@@ -16,9 +16,7 @@ xdotool windowactivate --sync "$user_window"
 start_toy
 panel=$(wait_for_window Kivo) || fail "no panel popup"
 car=$(wait_for_window Tarsel) || fail "no car popup"
-corner() { echo "$(window_field "$car" 'Absolute upper-left X') $(window_field "$car" 'Absolute upper-left Y')"; }
-for _ in $(seq 100); do [ "$(corner)" != "-192 -192" ] && break; sleep 0.1; done
-sleep 1.5  # the fade-in and the glide settle
+wait_for_car_placed
 
 # On every workspace: the manager keeps them shown on the second one.
 for popup in "$panel" "$car"; do

@@ -66,6 +66,22 @@ window_field() {
   xwininfo -id "$1" | awk -F: -v f="  $2" '$1 == f { gsub(/^ +/, "", $2); print $2 }'
 }
 
+# The car popup, whose id the script keeps in $car: its upper-left corner "X Y", its patch of
+# the screen as a picture, and how many pixels two such pictures differ in.
+corner() { echo "$(window_field "$car" 'Absolute upper-left X') $(window_field "$car" 'Absolute upper-left Y')"; }
+shot() {
+  local x y
+  read -r x y <<<"$(corner)"
+  import -window root -crop "384x384+$x+$y" +repage "$SCRATCH/$1.png"
+}
+differing_pixels() { compare -metric AE "$SCRATCH/$1.png" "$SCRATCH/$2.png" null: 2>&1 || true; }
+# Waits for the first frame to move the car popup from its start-up corner, then for the
+# fade-in and the glide to settle.
+wait_for_car_placed() {
+  for _ in $(seq 100); do [ "$(corner)" != "-192 -192" ] && break; sleep 0.1; done
+  sleep 1.5
+}
+
 numlock_state() {
   xset q | sed -n 's/.*Num Lock: *\([a-z]*\).*/\1/p'
 }

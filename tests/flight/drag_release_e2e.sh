@@ -6,16 +6,7 @@ prepare_toy
 start_toy
 car=$(wait_for_window Tarsel) || fail "no car popup"
 
-corner() { echo "$(window_field "$car" 'Absolute upper-left X') $(window_field "$car" 'Absolute upper-left Y')"; }
-shot() {
-  local x y
-  read -r x y <<<"$(corner)"
-  import -window root -crop "384x384+$x+$y" +repage "$SCRATCH/$1.png"
-}
-differing_pixels() { compare -metric AE "$SCRATCH/$1.png" "$SCRATCH/$2.png" null: 2>&1 || true; }
-
-for _ in $(seq 100); do [ "$(corner)" != "-192 -192" ] && break; sleep 0.1; done
-sleep 1.5  # the fade-in and the glide settle
+wait_for_car_placed
 read -r x y <<<"$(corner)"
 shot grip
 point=$(solid_point "$SCRATCH/grip.png" 192 192) || fail "no solid part of the car near the popup's centre"

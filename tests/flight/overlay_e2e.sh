@@ -6,17 +6,7 @@ prepare_toy
 start_toy
 car=$(wait_for_window Tarsel) || fail "no car popup"
 
-corner() { echo "$(window_field "$car" 'Absolute upper-left X') $(window_field "$car" 'Absolute upper-left Y')"; }
-# The car popup's patch of the screen as a picture.
-shot() {
-  local x y
-  read -r x y <<<"$(corner)"
-  import -window root -crop "384x384+$x+$y" +repage "$SCRATCH/$1.png"
-}
-differing_pixels() { compare -metric AE "$SCRATCH/$1.png" "$SCRATCH/$2.png" null: 2>&1 || true; }
-
-for _ in $(seq 100); do [ "$(corner)" != "-192 -192" ] && break; sleep 0.1; done
-sleep 1.5  # the fade-in and the glide settle
+wait_for_car_placed
 # The panel overlaps the car popup's patch of the screen: a right click on its attitude
 # ball hides its picture, so that only the car shows there.
 xdotool mousemove 242 178 click 3
