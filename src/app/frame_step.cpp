@@ -47,6 +47,14 @@ PassRecord g_carPass, g_panelPass;
 std::optional<platform::PixelRect> g_carTargetArea, g_carShownArea;
 TurntableCache g_turntable;
 PassInputs g_lastCarSetting;
+// The car as the picture in its render target and popup shows it: what it was seen
+// through and the combined matrix of each frame in walk order, so that a frame in which
+// only parts moved draws only where they were and are. Empty places: not known.
+struct CarDrawn {
+    PassInputs view;
+    std::vector<platform::Matrix> places;
+};
+CarDrawn g_carDrawn;
 float g_fCarAlphaShown = -1, g_fPanelAlphaShown = -1;
 
 struct LightSetting {
@@ -117,9 +125,10 @@ bool EndPass(platform::Device& device, OverlaySurfaces& surfaces, const platform
     return true;
 }
 
-// Sets what every drawn frame of a pass shares and draws the model.
+// Sets what every drawn frame of a pass shares and draws the model, or only what may
+// cover the areas.
 void DrawPass(platform::Device& device, const models::CModel& model, const platform::Matrix& view,
-              const platform::Matrix& projection) {
+              const platform::Matrix& projection, const models::DrawAreas* within = nullptr) {
     const models::DrawView drawView = models::MakeDrawView(view, projection);
     if (g_pDefaultEffect) {
         const platform::Matrix& M = model.m_pRoot->TransformationMatrix;
@@ -130,12 +139,12 @@ void DrawPass(platform::Device& device, const models::CModel& model, const platf
         platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView));
         platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * drawView.viewProjection));
     }
-    models::DrawModel(model, device, drawView);
+    models::DrawModel(model, device, drawView, models::BodyDrawing::Batched, within);
 }
 
-void DrawCar(platform::Device& device) {
+void DrawCar(platform::Device& device, const models::DrawAreas* within = nullptr) {
     if (!g_pCarModel->m_pRoot) return;
-    DrawPass(device, *g_pCarModel, g_mView, g_mCarProjection);
+    DrawPass(device, *g_pCarModel, g_mView, g_mCarProjection, within);
 }
 
 bool HasHorizon() { return g_pHorizonModel && g_pHorizonModel->m_pRoot && g_pCarModel->m_pRoot; }
@@ -163,15 +172,90 @@ void DrawHorizon(platform::Device& device) {
     DrawPass(device, *g_pHorizonModel, view, projection);
 }
 
-// The car's picture follows the camera, the car popup's patch of the view and the pose of
-// every frame of the car.
+// What the car is seen through: the camera, the car popup's patch of the view and the
+// colour of the eye light, which the attitude ball's pass sets on the shared effect.
+void CarView(PassInputs& inputs) {
+    inputs.Add(g_mView);
+    inputs.Add(g_mCarProjection);
+    if (const platform::ParamValue* colour = g_pDefaultEffect ? g_pDefaultEffect->Value("g_vLightColor") : nullptr)
+        for (float value : colour->floats) inputs.Add(value);
+}
+
+// The car's picture follows what it is seen through and the pose of every frame of the car.
 bool CarPassNeeded() {
     static PassInputs now;
     now.Clear();
-    now.Add(g_mView);
-    now.Add(g_mCarProjection);
+    CarView(now);
     now.AddFrames(*g_pCarModel);
     return g_carPass.NeedsDrawing(now);
+}
+
+// Keeps what the car's picture now shows.
+void KeepCarDrawn() {
+    g_carDrawn.view.Clear();
+    CarView(g_carDrawn.view);
+    g_carDrawn.places.clear();
+    models::WalkFrames(g_pCarModel->m_pRoot,
+                       [](models::ModelFrame& frame) { g_carDrawn.places.push_back(frame.CombinedMatrix); });
+}
+
+// Merges overlapping rectangles until none overlap, so no pixel is drawn twice.
+void MergeOverlapping(std::vector<platform::PixelRect>& rects) {
+    const auto overlap = [](const platform::PixelRect& a, const platform::PixelRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    for (size_t i = 0; i < rects.size();) {
+        const auto other = std::find_if(rects.begin() + long(i) + 1, rects.end(),
+                                        [&](const platform::PixelRect& r) { return overlap(rects[i], r); });
+        if (other == rects.end()) {
+            ++i;
+            continue;
+        }
+        rects[i] = platform::Union(rects[i], *other);
+        rects.erase(other);
+        i = 0;
+    }
+}
+
+// Where the car's picture must change when, since it was drawn, only parts of the car
+// moved (what it is seen through and the root as they were): where each moved frame's
+// meshes were and where they are. A frame moves with its parent, so a part's children
+// count as moved with it. False when the whole car is drawn again: anything else
+// changed, or the parts cover so much of the car that a whole drawing costs no more.
+bool MovedPartsAreas(std::vector<platform::PixelRect>& areas) {
+    static PassInputs view;
+    view.Clear();
+    CarView(view);
+    if (g_carDrawn.places.empty() || !SameInputs(view, g_carDrawn.view)) return false;
+    const platform::Matrix viewProjection = g_mView * g_mCarProjection;
+    const int width = g_nCarWindowWidth, height = g_nCarWindowHeight;
+    const platform::PixelRect whole{0, 0, width, height};
+    areas.clear();
+    size_t i = 0;
+    bool known = true;
+    models::WalkFrames(g_pCarModel->m_pRoot, [&](models::ModelFrame& frame) {
+        const size_t n = i++;
+        if (!known) return;
+        // Another car, or the root moved and the whole car with it.
+        if (n >= g_carDrawn.places.size() ||
+            (n == 0 && !SameMatrix(g_carDrawn.places[0], frame.CombinedMatrix))) {
+            known = false;
+            return;
+        }
+        const platform::Matrix& was = g_carDrawn.places[n];
+        if (SameMatrix(was, frame.CombinedMatrix)) return;
+        const platform::PixelRect area =
+            platform::Union(models::FrameRect(frame, was, viewProjection, width, height),
+                            models::FrameRect(frame, frame.CombinedMatrix, viewProjection, width, height));
+        if (area == whole) known = false;  // behind the eye
+        if (!area.Empty()) areas.push_back(area);
+    });
+    if (!known || i != g_carDrawn.places.size() || !g_carTargetArea) return false;
+    MergeOverlapping(areas);
+    const platform::PixelRect car = *g_carTargetArea;
+    long redrawn = 0;
+    for (const platform::PixelRect& area : areas) redrawn += long(area.Width()) * area.Height();
+    return 2 * redrawn <= long(car.Width()) * car.Height();
 }
 
 // Parked on the turning turntable, with nothing else moving the car.
@@ -201,6 +285,7 @@ platform::PixelRect Anywhere(const std::optional<platform::PixelRect>& area) {
 bool CarPassFailed() {
     g_carPass.Forget();
     g_carTargetArea.reset();
+    g_carDrawn.places.clear();
     return false;
 }
 
@@ -215,6 +300,30 @@ bool RenderCar(platform::Device& device) {
     DrawCar(device);
     if (!EndPass(device, g_carSurfaces, area)) return CarPassFailed();
     g_carTargetArea = g_carShownArea = now;
+    KeepCarDrawn();
+    return true;
+}
+
+// Draws the car again only in the areas, each cleared and drawn under its own scissor
+// with only what may cover it; the picture outside them stays as it was drawn.
+bool RenderMovedParts(platform::Device& device, const std::vector<platform::PixelRect>& areas) {
+    KeepCarDrawn();
+    if (areas.empty()) return false;  // only frames without meshes moved
+    // The areas are cleared one by one below.
+    if (!BeginPass(device, g_carSurfaces, platform::PixelRect{})) return CarPassFailed();
+    platform::PixelRect all;
+    for (const platform::PixelRect& area : areas) {
+        // Inside the scene just opened, a clear cannot fail.
+        platform::IgnoreResult(
+            device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0, &area));
+        all = platform::Union(all, area);
+    }
+    SetLights(device);
+    const models::DrawAreas within{areas, g_nCarWindowWidth, g_nCarWindowHeight};
+    DrawCar(device, &within);
+    if (!EndPass(device, g_carSurfaces, all)) return CarPassFailed();
+    g_carTargetArea = g_carShownArea =
+        models::ProjectedRect(*g_pCarModel, g_mView * g_mCarProjection, g_nCarWindowWidth, g_nCarWindowHeight);
     return true;
 }
 
@@ -223,6 +332,7 @@ bool ShowKeptCar(int step) {
     platform::Surface& picture = *g_carSurfaces.systemSurface;
     platform::PixelRect rect;
     const platform::PixelRect was = Anywhere(g_carShownArea);
+    g_carDrawn.places.clear();  // the popup's picture is no longer the render target's
     for (int y = was.top; y < was.bottom; ++y)
         std::fill_n(picture.Pixels() + size_t(y) * picture.Desc().width + was.left, was.Width(), 0x00FFFFFFu);
     if (!ShowPicture(g_turntable, step, picture, rect)) {
@@ -266,7 +376,9 @@ bool CarPass(platform::Device& device) {
     if (step) return TurntableCarPass(device, *step);
     if (!g_turntable.pictures.empty()) DropPictures(g_turntable);
     g_lastCarSetting.Clear();
-    return CarPassNeeded() && RenderCar(device);
+    if (!CarPassNeeded()) return false;
+    static std::vector<platform::PixelRect> moved;
+    return MovedPartsAreas(moved) ? RenderMovedParts(device, moved) : RenderCar(device);
 }
 
 // The part of the panel's picture to draw again. It follows whether the panel shows, the
@@ -326,6 +438,7 @@ void ResetFrameClock() { g_frameClock = FrameClock{}; }
 FrameInput SampleFrameInput() { return {platform::GetCursorPosition(), g_fTime}; }
 
 void ResetRenderPasses() {
+    g_carDrawn.places.clear();
     g_carTargetArea.reset();
     g_carShownArea.reset();
     DropPictures(g_turntable);

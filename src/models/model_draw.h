@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -78,15 +79,27 @@ void SetDrawingStates(platform::Device& device);
 // which the fixed-function path always does.
 enum class BodyDrawing { Batched, PerContainer };
 
+// Parts of a width × height render target that a pass draws again; no two overlap.
+struct DrawAreas {
+    std::span<const platform::PixelRect> rects;
+    int width = 0, height = 0;
+};
+
 // The frame render's CModel::Draw: the combined matrices must be current, and the pass's
 // values on the default effect ("g_mViewInv", "g_vLight") set. Does nothing for a model
-// without a root.
+// without a root. Within areas, each area gets only what may cover it (the containers, and
+// of the batched body the runs of faces, whose projected bounds touch it), in the order of
+// a whole drawing and under the area's scissor rectangle; the last one stays set.
 void DrawModel(const CModel& model, platform::Device& device, const DrawView& view,
-               BodyDrawing body = BodyDrawing::Batched);
+               BodyDrawing body = BodyDrawing::Batched, const DrawAreas* within = nullptr);
 
 // The part of a width × height picture the model covers, drawn with its combined
 // matrices and the given view × projection, two pixels wider on every side for the
 // rasteriser's rounding; the whole picture when part of the model lies behind the eye.
 platform::PixelRect ProjectedRect(const CModel& model, const platform::Matrix& viewProjection, int width, int height);
+// The same for the frame's own meshes placed with the given matrix (its combined matrix,
+// now or as it was); empty for a frame without meshes.
+platform::PixelRect FrameRect(const ModelFrame& frame, const platform::Matrix& combined,
+                              const platform::Matrix& viewProjection, int width, int height);
 
 }  // namespace models

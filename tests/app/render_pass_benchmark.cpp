@@ -69,6 +69,30 @@ void BM_CarPass(benchmark::State& state) {
 }
 BENCHMARK(BM_CarPass)->Unit(benchmark::kMicrosecond);
 
+// A frame of the hovering car: only the four fans turned since the last picture, each
+// about its own axis, so the car pass redoes their rectangles; the car's popup is painted.
+void BM_CarPassFansOnly(benchmark::State& state) {
+    if (!StartToy()) return state.SkipWithError("no display, device or models");
+    std::vector<std::pair<models::ModelFrame*, platform::Matrix>> fans;
+    models::WalkFrames(g_pCarModel->m_pRoot, [&](models::ModelFrame& frame) {
+        if (frame.Name == "LB_FAN" || frame.Name == "RB_FAN")
+            fans.emplace_back(&frame, platform::MatrixRotationZ(frame.Name[0] == 'L' ? 0.3f : -0.3f));
+        if (frame.Name == "LF_FAN" || frame.Name == "RF_FAN") fans.emplace_back(&frame, platform::MatrixRotationY(0.3f));
+    });
+    if (fans.size() != 4) return state.SkipWithError("the car has not its four fans");
+    g_bShowPanel = 0;
+    ResetRenderPasses();
+    RenderFrame();
+    for (auto _ : state) {
+        for (auto& [fan, turn] : fans) fan->TransformationMatrix = turn * fan->TransformationMatrix;
+        models::UpdateCombinedMatrices(g_pCarModel->m_pRoot, &g_mWorld);
+        RenderFrame();
+        Paint(*g_pCarWindow, g_carSurfaces);
+    }
+    g_bShowPanel = 1;
+}
+BENCHMARK(BM_CarPassFansOnly)->Unit(benchmark::kMicrosecond);
+
 // The car pass as it runs where a compositing manager blends the popups: multisampled,
 // then resolved into the picture.
 void BM_CarPassMultisampled(benchmark::State& state) {
