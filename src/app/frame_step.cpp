@@ -55,6 +55,14 @@ struct CarDrawn {
     std::vector<platform::Matrix> places;
 };
 CarDrawn g_carDrawn;
+// The car without its moving parts as g_carStillSurfaces holds it: what it was seen
+// through, each frame's place then, and the frames it leaves out. Empty places: nothing.
+struct CarStill {
+    PassInputs view;
+    std::vector<platform::Matrix> places;
+    std::vector<const models::ModelFrame*> moving;
+};
+CarStill g_carStill;
 float g_fCarAlphaShown = -1, g_fPanelAlphaShown = -1;
 
 struct LightSetting {
@@ -125,10 +133,9 @@ bool EndPass(platform::Device& device, OverlaySurfaces& surfaces, const platform
     return true;
 }
 
-// Sets what every drawn frame of a pass shares and draws the model, or only what may
-// cover the areas.
+// Sets what every drawn frame of a pass shares and draws the model, or what the limits take.
 void DrawPass(platform::Device& device, const models::CModel& model, const platform::Matrix& view,
-              const platform::Matrix& projection, const models::DrawAreas* within = nullptr) {
+              const platform::Matrix& projection, const models::DrawLimits* limits = nullptr) {
     const models::DrawView drawView = models::MakeDrawView(view, projection);
     if (g_pDefaultEffect) {
         const platform::Matrix& M = model.m_pRoot->TransformationMatrix;
@@ -139,12 +146,12 @@ void DrawPass(platform::Device& device, const models::CModel& model, const platf
         platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView));
         platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * drawView.viewProjection));
     }
-    models::DrawModel(model, device, drawView, models::BodyDrawing::Batched, within);
+    models::DrawModel(model, device, drawView, models::BodyDrawing::Batched, limits);
 }
 
-void DrawCar(platform::Device& device, const models::DrawAreas* within = nullptr) {
+void DrawCar(platform::Device& device, const models::DrawLimits* limits = nullptr) {
     if (!g_pCarModel->m_pRoot) return;
-    DrawPass(device, *g_pCarModel, g_mView, g_mCarProjection, within);
+    DrawPass(device, *g_pCarModel, g_mView, g_mCarProjection, limits);
 }
 
 bool HasHorizon() { return g_pHorizonModel && g_pHorizonModel->m_pRoot && g_pCarModel->m_pRoot; }
@@ -190,14 +197,15 @@ bool CarPassNeeded() {
     return g_carPass.NeedsDrawing(now);
 }
 
-// Keeps what the car's picture now shows.
-void KeepCarDrawn() {
-    g_carDrawn.view.Clear();
-    CarView(g_carDrawn.view);
-    g_carDrawn.places.clear();
-    models::WalkFrames(g_pCarModel->m_pRoot,
-                       [](models::ModelFrame& frame) { g_carDrawn.places.push_back(frame.CombinedMatrix); });
+// What the car is seen through and each frame's place, as they are now.
+void KeepCarAsPosed(PassInputs& view, std::vector<platform::Matrix>& places) {
+    view.Clear();
+    CarView(view);
+    places.clear();
+    models::WalkFrames(g_pCarModel->m_pRoot, [&](models::ModelFrame& frame) { places.push_back(frame.CombinedMatrix); });
 }
+
+void KeepCarDrawn() { KeepCarAsPosed(g_carDrawn.view, g_carDrawn.places); }
 
 // Merges overlapping rectangles until none overlap, so no pixel is drawn twice.
 void MergeOverlapping(std::vector<platform::PixelRect>& rects) {
@@ -222,7 +230,7 @@ void MergeOverlapping(std::vector<platform::PixelRect>& rects) {
 // meshes were and where they are. A frame moves with its parent, so a part's children
 // count as moved with it. False when the whole car is drawn again: anything else
 // changed, or the parts cover so much of the car that a whole drawing costs no more.
-bool MovedPartsAreas(std::vector<platform::PixelRect>& areas) {
+bool MovedPartsAreas(std::vector<platform::PixelRect>& areas, std::vector<const models::ModelFrame*>& moved) {
     static PassInputs view;
     view.Clear();
     CarView(view);
@@ -231,6 +239,7 @@ bool MovedPartsAreas(std::vector<platform::PixelRect>& areas) {
     const int width = g_nCarWindowWidth, height = g_nCarWindowHeight;
     const platform::PixelRect whole{0, 0, width, height};
     areas.clear();
+    moved.clear();
     size_t i = 0;
     bool known = true;
     models::WalkFrames(g_pCarModel->m_pRoot, [&](models::ModelFrame& frame) {
@@ -244,6 +253,7 @@ bool MovedPartsAreas(std::vector<platform::PixelRect>& areas) {
         }
         const platform::Matrix& was = g_carDrawn.places[n];
         if (SameMatrix(was, frame.CombinedMatrix)) return;
+        moved.push_back(&frame);
         const platform::PixelRect area =
             platform::Union(models::FrameRect(frame, was, viewProjection, width, height),
                             models::FrameRect(frame, frame.CombinedMatrix, viewProjection, width, height));
@@ -304,23 +314,85 @@ bool RenderCar(platform::Device& device) {
     return true;
 }
 
-// Draws the car again only in the areas, each cleared and drawn under its own scissor
-// with only what may cover it; the picture outside them stays as it was drawn.
-bool RenderMovedParts(platform::Device& device, const std::vector<platform::PixelRect>& areas) {
-    KeepCarDrawn();
-    if (areas.empty()) return false;  // only frames without meshes moved
-    // The areas are cleared one by one below.
-    if (!BeginPass(device, g_carSurfaces, platform::PixelRect{})) return CarPassFailed();
-    platform::PixelRect all;
-    for (const platform::PixelRect& area : areas) {
+bool Contains(const std::vector<const models::ModelFrame*>& frames, const models::ModelFrame* frame) {
+    return std::find(frames.begin(), frames.end(), frame) != frames.end();
+}
+
+// Whether the kept still parts show the car as it stands now but for the moved frames:
+// the view and every frame they do not leave out as they were.
+bool StillPartsFit(const std::vector<const models::ModelFrame*>& moved) {
+    static PassInputs view;
+    view.Clear();
+    CarView(view);
+    if (g_carStill.places.empty() || !SameInputs(view, g_carStill.view)) return false;
+    if (!std::all_of(moved.begin(), moved.end(), [](const models::ModelFrame* f) { return Contains(g_carStill.moving, f); }))
+        return false;
+    size_t i = 0;
+    bool same = true;
+    models::WalkFrames(g_pCarModel->m_pRoot, [&](models::ModelFrame& frame) {
+        const size_t n = i++;
+        if (!same || Contains(g_carStill.moving, &frame)) return;
+        same = n < g_carStill.places.size() && SameMatrix(g_carStill.places[n], frame.CombinedMatrix);
+    });
+    return same && i == g_carStill.places.size();
+}
+
+// Draws the car without the moving frames into the still parts' target, for the frames
+// in which only they move.
+bool DrawStillParts(platform::Device& device, OverlaySurfaces& still,
+                    const std::vector<const models::ModelFrame*>& moving) {
+    g_carStill.places.clear();
+    if (Failed(still.renderToSurface->BeginScene(*still.surface))) return false;
+    // Inside the scene just opened, the clear cannot fail.
+    platform::IgnoreResult(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0));
+    SetLights(device);
+    const models::DrawLimits limits{{}, g_nCarWindowWidth, g_nCarWindowHeight, models::ModelParts::Still, moving};
+    DrawCar(device, &limits);
+    // The copies read its samples, so none need resolving.
+    const platform::PixelRect none;
+    if (Failed(still.renderToSurface->EndScene(&none))) return false;
+    KeepCarAsPosed(g_carStill.view, g_carStill.places);
+    g_carStill.moving = moving;
+    return true;
+}
+
+// Opens the car's scene and makes the areas ready for the moving parts: the kept still
+// parts copied there (drawn first when they do not fit), or else cleared. False when the
+// scene did not open; stillCopied tells which was done.
+bool BeginMovedParts(platform::Device& device, const std::vector<platform::PixelRect>& areas,
+                     const std::vector<const models::ModelFrame*>& moved, bool& stillCopied) {
+    OverlaySurfaces& still = CarStillSurfaces(device);
+    const bool stillReady = still.renderToSurface && (StillPartsFit(moved) || DrawStillParts(device, still, moved));
+    // The areas are made ready below.
+    if (!BeginPass(device, g_carSurfaces, platform::PixelRect{})) return false;
+    stillCopied =
+        stillReady && Succeeded(g_carSurfaces.renderToSurface->CopyRects(*still.renderToSurface, areas));
+    if (stillCopied) return true;
+    g_carStill.places.clear();
+    for (const platform::PixelRect& area : areas)
         // Inside the scene just opened, a clear cannot fail.
         platform::IgnoreResult(
             device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0, &area));
-        all = platform::Union(all, area);
-    }
+    return true;
+}
+
+// Draws the car again only in the areas where moved frames were and are, each under its
+// own scissor; the picture outside them stays as it was drawn. Over the kept still parts
+// only the moving frames and the windows and decals are drawn, else all that may cover
+// each area.
+bool RenderMovedParts(platform::Device& device, const std::vector<platform::PixelRect>& areas,
+                      const std::vector<const models::ModelFrame*>& moved) {
+    KeepCarDrawn();
+    if (areas.empty()) return false;  // only frames without meshes moved
+    bool stillCopied = false;
+    if (!BeginMovedParts(device, areas, moved, stillCopied)) return CarPassFailed();
     SetLights(device);
-    const models::DrawAreas within{areas, g_nCarWindowWidth, g_nCarWindowHeight};
-    DrawCar(device, &within);
+    const models::DrawLimits limits{areas, g_nCarWindowWidth, g_nCarWindowHeight,
+                                    stillCopied ? models::ModelParts::Moving : models::ModelParts::All,
+                                    g_carStill.moving};
+    DrawCar(device, &limits);
+    platform::PixelRect all;
+    for (const platform::PixelRect& area : areas) all = platform::Union(all, area);
     if (!EndPass(device, g_carSurfaces, all)) return CarPassFailed();
     g_carTargetArea = g_carShownArea =
         models::ProjectedRect(*g_pCarModel, g_mView * g_mCarProjection, g_nCarWindowWidth, g_nCarWindowHeight);
@@ -377,8 +449,9 @@ bool CarPass(platform::Device& device) {
     if (!g_turntable.pictures.empty()) DropPictures(g_turntable);
     g_lastCarSetting.Clear();
     if (!CarPassNeeded()) return false;
-    static std::vector<platform::PixelRect> moved;
-    return MovedPartsAreas(moved) ? RenderMovedParts(device, moved) : RenderCar(device);
+    static std::vector<platform::PixelRect> areas;
+    static std::vector<const models::ModelFrame*> moved;
+    return MovedPartsAreas(areas, moved) ? RenderMovedParts(device, areas, moved) : RenderCar(device);
 }
 
 // The part of the panel's picture to draw again. It follows whether the panel shows, the
@@ -439,6 +512,7 @@ FrameInput SampleFrameInput() { return {platform::GetCursorPosition(), g_fTime};
 
 void ResetRenderPasses() {
     g_carDrawn.places.clear();
+    g_carStill.places.clear();
     g_carTargetArea.reset();
     g_carShownArea.reset();
     DropPictures(g_turntable);

@@ -163,18 +163,40 @@ bool Overlap(const platform::PixelRect& a, const platform::PixelRect& b) {
     return !a.Empty() && !b.Empty() && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// Draws once; with areas, once in each area the container drawn with its frame's
-// combined matrix may cover, under that area's scissor.
+// Whether a drawing takes the frame's body meshes.
+bool TakesBody(const DrawLimits* limits, const ModelFrame& frame) {
+    if (!limits || limits->parts == ModelParts::All) return true;
+    const bool moving = std::find(limits->moving.begin(), limits->moving.end(), &frame) != limits->moving.end();
+    return moving == (limits->parts == ModelParts::Moving);
+}
+
+// The part of the limits' render target the container covers, drawn with its frame's
+// combined matrix.
+platform::PixelRect Covered(const ModelFrame& frame, const ModelMeshContainer& container, const DrawView& view,
+                            const DrawLimits& limits) {
+    const auto* bounds = MeshBounds(container);
+    if (!bounds) return {};
+    ScreenBounds screen{limits.width, limits.height};
+    screen.Grow(bounds->first, bounds->second, frame.CombinedMatrix * view.viewProjection);
+    return screen.Rect();
+}
+
+bool MayCoverAnArea(const ModelFrame& frame, const ModelMeshContainer& container, const DrawView& view,
+                    const DrawLimits* limits) {
+    if (!limits || limits->areas.empty()) return true;
+    const platform::PixelRect covered = Covered(frame, container, view, *limits);
+    return std::any_of(limits->areas.begin(), limits->areas.end(),
+                       [&](const platform::PixelRect& area) { return Overlap(covered, area); });
+}
+
+// Draws once; limited to areas, once in each area the container may cover, under that
+// area's scissor.
 template <class DrawFn>
 void InAreas(const ModelFrame& frame, const ModelMeshContainer& container, platform::Device& device,
-             const DrawView& view, const DrawAreas* within, DrawFn&& draw) {
-    if (!within) return draw();
-    const auto* bounds = MeshBounds(container);
-    if (!bounds) return;
-    ScreenBounds screen{within->width, within->height};
-    screen.Grow(bounds->first, bounds->second, frame.CombinedMatrix * view.viewProjection);
-    const platform::PixelRect covered = screen.Rect();
-    for (const platform::PixelRect& area : within->rects) {
+             const DrawView& view, const DrawLimits* limits, DrawFn&& draw) {
+    if (!limits || limits->areas.empty()) return draw();
+    const platform::PixelRect covered = Covered(frame, container, view, *limits);
+    for (const platform::PixelRect& area : limits->areas) {
         if (!Overlap(covered, area)) continue;
         platform::IgnoreResult(device.SetScissorRect(&area));  // inside the scene the pass opened
         draw();
@@ -268,9 +290,9 @@ void DrawContainer(const ModelFrame& frame, const ModelMeshContainer& container,
     }
 }
 
-void DrawDeferred(const ModelFrame& frame, platform::Device& device, const DrawView& view, const DrawAreas* within) {
+void DrawDeferred(const ModelFrame& frame, platform::Device& device, const DrawView& view, const DrawLimits* limits) {
     const ModelMeshContainer* container = frame.pMeshContainer;
-    if (!container) return;
+    if (!container || !MayCoverAnArea(frame, *container, view, limits)) return;
     SetFrameMatrices(frame, view);
     ContainerDeviceData* data = FindDeviceData(*container);
     platform::MeshBuffers* buffers = data ? Buffers(*container, *data) : nullptr;
@@ -279,12 +301,12 @@ void DrawDeferred(const ModelFrame& frame, platform::Device& device, const DrawV
         for (uint32_t i = 0; i < container->NumMaterials; ++i) {
             SetAlphaBlendFactors(device);
             DrawMaterial(*data, i, device, [&] {
-                InAreas(frame, *container, device, view, within, [&] { DrawSubset(*container, *buffers, i); });
+                InAreas(frame, *container, device, view, limits, [&] { DrawSubset(*container, *buffers, i); });
             });
         }
         return;
     }
-    InAreas(frame, *container, device, view, within, [&] {
+    InAreas(frame, *container, device, view, limits, [&] {
         device.SetTransform(platform::TransformKind::World, frame.CombinedMatrix);
         device.SetRenderState(platform::RenderState::AlphaBlend, 1);
         for (uint32_t j = 0; j < container->NumMaterials; ++j) {
@@ -305,6 +327,7 @@ struct Piece {
     const ModelMeshContainer* container;
     platform::Matrix placement;  // the container's frame in the root's space
     uint32_t firstVertex;
+    const ModelFrame* frame;  // the container's
 };
 
 struct Box {
@@ -363,7 +386,7 @@ std::vector<Piece> BodyPieces(const CModel& model) {
             frame == model.m_pRoot ? platform::MatrixIdentity() : frame->TransformationMatrix * parent;
         if (frame != model.m_pTailLights && !model.IsDeferred(*frame))
             for (const ModelMeshContainer* c = frame->pMeshContainer; c; c = c->pNextMeshContainer)
-                if (FindDeviceData(*c)) pieces.push_back({c, placement, 0});
+                if (FindDeviceData(*c)) pieces.push_back({c, placement, 0, frame});
         if (frame->pFrameFirstChild) pending.emplace_back(frame->pFrameFirstChild, placement);
         if (frame->pFrameSibling) pending.emplace_back(frame->pFrameSibling, parent);
     }
@@ -510,37 +533,43 @@ ModelBatches* CurrentBatches(const CModel& model) {
 
 using FaceRanges = std::vector<std::pair<uint32_t, uint32_t>>;  // first face, count
 
-// The faces of a batch that may cover each area, as ranges of consecutive runs. toClip
-// holds each piece's matrix to clip space.
-void FacesWithin(const MaterialBatch& batch, const std::vector<platform::Matrix>& toClip, const DrawAreas& areas,
-                 std::vector<FaceRanges>& ranges) {
-    ranges.resize(areas.rects.size());
+// The faces of a batch that the limits take, as ranges of consecutive runs: per area the
+// runs that may cover it, or one list without areas. toClip holds each piece's matrix to
+// clip space, taken whether its frame's body is drawn.
+void FacesWithin(const MaterialBatch& batch, const std::vector<platform::Matrix>& toClip,
+                 const std::vector<char>& taken, const DrawLimits& limits, std::vector<FaceRanges>& ranges) {
+    ranges.resize(std::max<size_t>(limits.areas.size(), 1));
     for (FaceRanges& r : ranges) r.clear();
+    const auto add = [](FaceRanges& r, const FaceRun& run) {
+        if (!r.empty() && r.back().first + r.back().second == run.faceStart)
+            r.back().second += run.faceCount;
+        else
+            r.emplace_back(run.faceStart, run.faceCount);
+    };
     for (const FaceRun& run : batch.runs) {
-        ScreenBounds screen{areas.width, areas.height};
+        if (!taken[run.piece]) continue;
+        if (limits.areas.empty()) {
+            add(ranges[0], run);
+            continue;
+        }
+        ScreenBounds screen{limits.width, limits.height};
         screen.Grow(run.box.lo, run.box.hi, toClip[run.piece]);
         const platform::PixelRect covered = screen.Rect();
-        for (size_t a = 0; a < areas.rects.size(); ++a) {
-            if (!Overlap(covered, areas.rects[a])) continue;
-            FaceRanges& r = ranges[a];
-            if (!r.empty() && r.back().first + r.back().second == run.faceStart)
-                r.back().second += run.faceCount;
-            else
-                r.emplace_back(run.faceStart, run.faceCount);
-        }
+        for (size_t a = 0; a < limits.areas.size(); ++a)
+            if (Overlap(covered, limits.areas[a])) add(ranges[a], run);
     }
 }
 
-// The body in one draw per look, with the root's matrices; within areas, each look once
-// with only the runs of faces that may cover each area, under its scissor.
-bool DrawBodyBatched(const CModel& model, platform::Device& device, const DrawView& view, const DrawAreas* within) {
+// The body in one draw per look, with the root's matrices; with limits, each look once
+// with only the runs of faces they take, in each area under its scissor.
+bool DrawBodyBatched(const CModel& model, platform::Device& device, const DrawView& view, const DrawLimits* limits) {
     if (model.m_pRoot->pFrameSibling) return false;  // siblings of the root share no space with it
     ModelBatches* batches = CurrentBatches(model);
     if (!batches) return false;
     device.SetTransform(platform::TransformKind::World, model.m_pRoot->CombinedMatrix);
     SetFrameMatrices(*model.m_pRoot, view);
     // Each batch's faces lie in the buffers built with it, so its draws cannot fail.
-    if (!within) {
+    if (!limits) {
         for (const MaterialBatch& batch : batches->batches)
             DrawMaterial(*FindDeviceData(*batch.container), batch.material, device,
                          [&] { platform::IgnoreResult(batches->buffers->DrawFaces(batch.faceStart, batch.faceCount)); });
@@ -548,17 +577,23 @@ bool DrawBodyBatched(const CModel& model, platform::Device& device, const DrawVi
     }
     // Kept from call to call: the frame draws without allocating.
     static std::vector<platform::Matrix> toClip;
+    static std::vector<char> taken;
     static std::vector<FaceRanges> ranges;
     toClip.clear();
+    taken.clear();
     const platform::Matrix rootToClip = model.m_pRoot->CombinedMatrix * view.viewProjection;
-    for (const Piece& piece : batches->pieces) toClip.push_back(piece.placement * rootToClip);
+    for (const Piece& piece : batches->pieces) {
+        toClip.push_back(piece.placement * rootToClip);
+        taken.push_back(TakesBody(limits, *piece.frame));
+    }
     for (const MaterialBatch& batch : batches->batches) {
-        FacesWithin(batch, toClip, *within, ranges);
+        FacesWithin(batch, toClip, taken, *limits, ranges);
         if (std::all_of(ranges.begin(), ranges.end(), [](const FaceRanges& r) { return r.empty(); })) continue;
         DrawMaterial(*FindDeviceData(*batch.container), batch.material, device, [&] {
             for (size_t a = 0; a < ranges.size(); ++a) {
                 if (ranges[a].empty()) continue;
-                platform::IgnoreResult(device.SetScissorRect(&within->rects[a]));  // inside the pass's scene
+                // Inside the pass's scene, so it cannot fail.
+                if (!limits->areas.empty()) platform::IgnoreResult(device.SetScissorRect(&limits->areas[a]));
                 for (const auto& [start, count] : ranges[a])
                     platform::IgnoreResult(batches->buffers->DrawFaces(start, count));
             }
@@ -584,11 +619,11 @@ void ShareDeviceLights(const platform::Device& device) {
 }
 
 // The body container by container, material by material, in the hierarchy's walk.
-void DrawBody(const CModel& model, platform::Device& device, const DrawView& view, const DrawAreas* within) {
+void DrawBody(const CModel& model, platform::Device& device, const DrawView& view, const DrawLimits* limits) {
     WalkFrames(model.m_pRoot, [&](ModelFrame& frame) {
-        if (&frame == model.m_pTailLights || model.IsDeferred(frame)) return;
+        if (&frame == model.m_pTailLights || model.IsDeferred(frame) || !TakesBody(limits, frame)) return;
         for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer)
-            InAreas(frame, *c, device, view, within, [&] { DrawContainer(frame, *c, device, view); });
+            InAreas(frame, *c, device, view, limits, [&] { DrawContainer(frame, *c, device, view); });
     });
 }
 
@@ -698,14 +733,14 @@ platform::PixelRect FrameRect(const ModelFrame& frame, const platform::Matrix& c
 }
 
 void DrawModel(const CModel& model, platform::Device& device, const DrawView& view, BodyDrawing body,
-               const DrawAreas* within) {
+               const DrawLimits* limits) {
     if (!model.m_pRoot) return;
     ShareDeviceLights(device);
-    if (body == BodyDrawing::PerContainer || !g_bUseEffects || !DrawBodyBatched(model, device, view, within))
-        DrawBody(model, device, view, within);
-    if (!model.m_apDeferred[0]) return;
+    if (body == BodyDrawing::PerContainer || !g_bUseEffects || !DrawBodyBatched(model, device, view, limits))
+        DrawBody(model, device, view, limits);
+    if (!model.m_apDeferred[0] || (limits && limits->parts == ModelParts::Still)) return;
     for (const ModelFrame* frame : model.m_apDeferred)
-        if (frame) DrawDeferred(*frame, device, view, within);
+        if (frame) DrawDeferred(*frame, device, view, limits);
 }
 
 }  // namespace models
