@@ -134,7 +134,7 @@ int CWidgetResources::RenderDrawList() {
     int calls = 0;
     if (m_pRenderer && m_pDevice && m_pDevice->SceneTarget()) {
         const platform::SurfaceDesc& target = m_pDevice->SceneTarget()->Desc();
-        calls = m_pRenderer->Render(m_DrawList, target.width, target.height);
+        calls = m_pRenderer->Render(m_DrawList, target.width, target.height, m_pDevice->ScissorRect());
     }
     m_DrawList.Clear();
     return calls;
