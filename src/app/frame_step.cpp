@@ -28,6 +28,7 @@
 #include "shared/car_state.h"
 #include "shared/settings.h"
 #include "shared/shell_state.h"
+#include "shared/widget_state.h"
 #include "sound/sound_effects.h"
 
 namespace {
@@ -36,7 +37,14 @@ struct FrameClock {
     bool started = false;
     double lastTime = 0;
     float accumulator = 0;
+    int quietFrames = 0;  // frames in a row that changed nothing and left nothing to change
 };
+
+// After half a second of frames that changed nothing, the frames come ten times a second:
+// each still takes the real time since the last, which a tenth of a second never exceeds,
+// so the world keeps its pace, and any message brings the full rate back at once.
+constexpr int QUIET_FRAMES_BEFORE_RESTING = 30;
+constexpr float RESTING_FRAME_SECONDS = 0.1f;
 
 FrameClock g_frameClock;
 int g_nResetCountdown = 2;
@@ -330,11 +338,28 @@ void DrawPanel(platform::Device& device, const platform::PixelRect& area, widget
     if (dialog) dialog->OnRender(g_fElapsed, context, &redone);
 }
 
-// A popup is painted again when its picture is new or its alpha changed.
-void Repaint(platform::Window* window, bool newPicture, float alpha, float& alphaShown) {
-    if (!window || (!newPicture && alpha == alphaShown)) return;
+// A popup is painted again when its picture is new or its alpha changed; true when it is.
+bool Repaint(platform::Window* window, bool newPicture, float alpha, float& alphaShown) {
+    if (!window || (!newPicture && alpha == alphaShown)) return false;
     alphaShown = alpha;
     platform::InvalidateWindow(*window);
+    return true;
+}
+
+// Whether a frame that changed nothing may be followed by one that changes something with
+// no message to start it: a fade, the turntable, a flight (the pointer steers it, wherever
+// it is), a running engine, any drag, a click that a second one may make a double click,
+// a trackball reset, a preview playing, or the panel's caret or colours changing with time.
+bool MayChangeByItself() {
+    if (g_bFadeIn || g_bAutoSpin || g_nAppMode == MODE_FLIGHT || g_bEngineOn || g_bResetTrackball) return true;
+    if (g_bTrackballDrag || g_bMiddleDrag || g_bPanelDrag || g_bSliderDrag || g_nClickState != 0) return true;
+    if (g_pAnimationSystem && g_pAnimationSystem->m_bPlaying && !g_pAnimationSystem->m_bPaused) return true;
+    const widgets::CDialog* dialog = g_bShowPanel ? SelectedDialog() : nullptr;
+    return dialog && dialog->ChangesWithTime();
+}
+
+float FrameSeconds() {
+    return g_frameClock.quietFrames >= QUIET_FRAMES_BEFORE_RESTING ? RESTING_FRAME_SECONDS : 1.0f / g_fFrameRate;
 }
 
 }  // namespace
@@ -348,7 +373,7 @@ bool BeginFrame() {
     g_frameClock.accumulator += float(now - g_frameClock.lastTime);
     g_frameClock.lastTime = now;
     g_fTime = float(now);
-    if (g_frameClock.accumulator < 1.0f / g_fFrameRate) return false;
+    if (g_frameClock.accumulator < FrameSeconds()) return false;
 
     g_frameClock.accumulator = 0;
     g_fElapsed = float(platform::framework::GetElapsedTime());
@@ -358,9 +383,13 @@ bool BeginFrame() {
 }
 
 double SecondsUntilNextFrame() {
-    const double left = 1.0 / g_fFrameRate - g_frameClock.accumulator;
+    const double left = double(FrameSeconds()) - g_frameClock.accumulator;
     return left > 0 ? left : 0;
 }
+
+void NoteFrameQuiet(bool quiet) { g_frameClock.quietFrames = quiet ? g_frameClock.quietFrames + 1 : 0; }
+
+void WakeFrames() { g_frameClock.quietFrames = 0; }
 
 void ResetFrameClock() { g_frameClock = FrameClock{}; }
 
@@ -382,15 +411,21 @@ void FrameStep() {
     if (!BeginFrame()) return;
     UpdateFrame(g_fElapsed, SampleFrameInput());
     const PassesDrawn drawn = RenderFrame();
-    Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);
-    Repaint(g_pCarWindow, drawn.car, g_fCarWindowAlpha, g_fCarAlphaShown);
+    const bool panelPainted = Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);
+    const bool carPainted = Repaint(g_pCarWindow, drawn.car, g_fCarWindowAlpha, g_fCarAlphaShown);
+    NoteFrameQuiet(!panelPainted && !carPainted && !MayChangeByItself());
 }
 
 void UpdateFrame(float dt, const FrameInput& input) {
     if (!g_pCarModel) return;
     ScrollStrips(dt);
     UpdateHeading();
-    if (g_pSoundEffects) g_pSoundEffects->Update(dt, g_bSoundButtonChecked != 0);
+    if (g_pSoundEffects) {
+        g_pSoundEffects->Update(dt, g_bSoundButtonChecked != 0);
+        // Its ticks reach the car popup, where only a slider's drag makes anything of them
+        // (the trackball's handler lets the mouse go); else they would only wake the loop.
+        g_pSoundEffects->RunTimer(g_bSliderDrag != 0);
+    }
     switch (g_nAppMode) {
     case MODE_IDLE:
         FadeIn();

@@ -15,8 +15,14 @@ inline float g_fElapsed = 0.0f;  // seconds since the previous frame, at most 0.
 
 // The frame test and the per-frame clocks; true when a frame is due now.
 bool BeginFrame();
-// Seconds until the next frame is due, for the message loop's wait.
+// Seconds until the next frame is due, for the message loop's wait: a sixtieth of a
+// second, or a tenth once the frames have changed nothing for half a second.
 double SecondsUntilNextFrame();
+// Whether the frame just run changed nothing (no picture, no alpha) and left nothing that
+// could change without a message; frames that do rest the loop.
+void NoteFrameQuiet(bool quiet);
+// A message came: the frames run at the full rate again.
+void WakeFrames();
 // Starts the frame clock anew, as at the first frame test of the process.
 void ResetFrameClock();
 // This frame's input: the cursor, sampled now, and the frame's time.

@@ -55,6 +55,7 @@ void RunMessageLoop() {
     while (message.type != platform::MessageType::Quit && !g_bQuit) {
         if (platform::PeekMessage(message)) {
             platform::DispatchMessage(message);
+            WakeFrames();
             continue;
         }
         FrameStep();
