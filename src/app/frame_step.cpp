@@ -364,12 +364,15 @@ float FrameSeconds() {
 
 }  // namespace
 
+void StartFrameClock() {
+    if (g_frameClock.started) return;
+    g_frameClock.started = true;
+    g_frameClock.lastTime = platform::framework::GetTime();
+}
+
 bool BeginFrame() {
+    StartFrameClock();
     const double now = platform::framework::GetTime();
-    if (!g_frameClock.started) {
-        g_frameClock.started = true;
-        g_frameClock.lastTime = now;
-    }
     g_frameClock.accumulator += float(now - g_frameClock.lastTime);
     g_frameClock.lastTime = now;
     g_fTime = float(now);
@@ -407,13 +410,14 @@ void ResetRenderPasses() {
 
 size_t TurntablePicturesBytes() { return g_turntable.bytes; }
 
-void FrameStep() {
-    if (!BeginFrame()) return;
+bool FrameStep() {
+    if (!BeginFrame()) return false;
     UpdateFrame(g_fElapsed, SampleFrameInput());
     const PassesDrawn drawn = RenderFrame();
     const bool panelPainted = Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);
     const bool carPainted = Repaint(g_pCarWindow, drawn.car, g_fCarWindowAlpha, g_fCarAlphaShown);
     NoteFrameQuiet(!panelPainted && !carPainted && !MayChangeByItself());
+    return true;
 }
 
 void UpdateFrame(float dt, const FrameInput& input) {

@@ -40,6 +40,15 @@ TEST_F(FrameClockTest, RunsAtMostSixtyFramesPerSecond) {
     EXPECT_NEAR(g_fElapsed, 0.017, 0.0011);
 }
 
+TEST_F(FrameClockTest, AClockStartedBeforeStartUpsWorkHasTheFirstFrameDueWhenTheWorkEnds) {
+    StartFrameClock();
+    g_now += 0.2;  // the models load
+    EXPECT_TRUE(BeginFrame());
+    StartFrameClock();  // a started clock keeps going
+    g_now += 0.01;
+    EXPECT_FALSE(BeginFrame());
+}
+
 TEST_F(FrameClockTest, NoFrameBeforeAFrameTimeHasGathered) {
     BeginFrame();
     g_now += 0.016;

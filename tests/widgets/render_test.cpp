@@ -210,6 +210,27 @@ TEST_F(RenderTest, UnderAScissorOnlyQuadsThatTouchItAreDrawn) {
     g_WidgetResources.DrawList().Clear();
 }
 
+// Start-up reads only the pictures its first picture draws: a slot's file is read the
+// first time the slot is asked for, and only then.
+TEST_F(RenderTest, ASlotsPictureIsReadTheFirstTimeItIsAskedFor) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zephra-render-test-slot.png";
+    auto write = [&](int width, int height) {
+        ASSERT_TRUE(platform::SavePng(file, {width, height, std::vector<uint8_t>(size_t(width) * height * 4, 200)}));
+    };
+    constexpr int SLOT = 9;
+    write(4, 2);
+    g_WidgetResources.SetTexture(SLOT, file.string());
+    write(8, 16);
+    EXPECT_EQ(g_WidgetResources.TextureWidth(SLOT), 8);
+    EXPECT_EQ(g_WidgetResources.TextureHeight(SLOT), 16);
+    EXPECT_NE(g_WidgetResources.GetTexture(SLOT), nullptr);
+    write(2, 2);
+    EXPECT_EQ(g_WidgetResources.TextureWidth(SLOT), 8) << "read once";
+    g_WidgetResources.SetTexture(SLOT, "");
+    EXPECT_EQ(g_WidgetResources.GetTexture(SLOT), nullptr);
+    std::filesystem::remove(file);
+}
+
 TEST_F(RenderTest, MilesReadoutDrawsItsDigitsAtTheIntroAlpha) {
     dialog.SetMilesReadout(true);
     context.fMilesTraveled = 123456.7f;
