@@ -60,7 +60,9 @@ void RunMessageLoop() {
     while (message.type != platform::MessageType::Quit && !g_bQuit) {
         if (platform::PeekMessage(message)) {
             platform::DispatchMessage(message);
-            WakeFrames();
+            // A paint shows a picture already drawn (another window may have uncovered the
+            // popup); anything else may start something.
+            if (message.type != platform::MessageType::Paint) WakeFrames();
             continue;
         }
         // The first frame's paints went out with the messages above.

@@ -42,6 +42,9 @@ CWidgetResources::TextureSlot* CWidgetResources::Read(int index) {
     std::optional<platform::Image> image = platform::LoadPng(*path);
     if (!image) return slot;
     slot->texture = platform::CreateFlatTexture(*image);
+    // Read mid-frame, the texture may fail on an error left by an earlier call: the next
+    // ask tries again, where a missing or broken file stays empty.
+    slot->read = slot->texture != nullptr;
     if (slot->texture) {
         slot->width = image->width;
         slot->height = image->height;
