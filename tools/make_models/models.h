@@ -10,7 +10,8 @@ namespace make_models {
 Frame BuildCar(const Detail& detail);
 
 // The car's coarser levels, which the program draws in its place where it is small on
-// screen: about half and a quarter of its faces.
+// screen: some three fifths and somewhat under half of its faces (the many small parts keep
+// the least steps their shapes need).
 struct CarLevel {
     const char* file;
     Detail detail;
