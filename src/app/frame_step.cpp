@@ -7,6 +7,7 @@
 
 #include "animation/animation_system.h"
 #include "animation/editor.h"
+#include "app/car_detail.h"
 #include "app/device_resources.h"
 #include "app/horizon.h"
 #include "app/panel_dialog.h"
@@ -148,7 +149,8 @@ void DrawPass(platform::Device& device, const models::CModel& model, const platf
 
 void DrawCar(platform::Device& device) {
     if (!g_pCarModel->m_pRoot) return;
-    DrawPass(device, *g_pCarModel, g_mView, g_mCarProjection);
+    DrawPass(device, CarModelToDraw(*g_pCarModel, g_mView, g_mCarProjection, g_nCarWindowHeight), g_mView,
+             g_mCarProjection);
 }
 
 bool HasHorizon() { return g_pHorizonModel && g_pHorizonModel->m_pRoot && g_pCarModel->m_pRoot; }

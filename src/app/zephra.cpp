@@ -8,6 +8,7 @@
 #include "animation/animation_files.h"
 #include "animation/animation_system.h"
 #include "animation/editor.h"
+#include "app/car_detail.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
 #include "app/window_procedures.h"
@@ -90,6 +91,7 @@ int Shutdown() {
     SetUserDataControls(nullptr);
     g_pPanelState.reset();
     g_pCarModel.reset();
+    ReleaseCarLevels();
     g_pPathModel.reset();
     g_pLogoModel.reset();
     g_pHorizonModel.reset();
