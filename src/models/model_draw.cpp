@@ -159,10 +159,6 @@ struct ScreenBounds {
     }
 };
 
-bool Overlap(const platform::PixelRect& a, const platform::PixelRect& b) {
-    return !a.Empty() && !b.Empty() && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 // Whether a drawing takes the frame's body meshes.
 bool TakesBody(const DrawLimits* limits, const ModelFrame& frame) {
     if (!limits || limits->parts == ModelParts::All) return true;
@@ -186,7 +182,7 @@ bool MayCoverAnArea(const ModelFrame& frame, const ModelMeshContainer& container
     if (!limits || limits->areas.empty()) return true;
     const platform::PixelRect covered = Covered(frame, container, view, *limits);
     return std::any_of(limits->areas.begin(), limits->areas.end(),
-                       [&](const platform::PixelRect& area) { return Overlap(covered, area); });
+                       [&](const platform::PixelRect& area) { return platform::Overlap(covered, area); });
 }
 
 // Draws once; limited to areas, once in each area the container may cover, under that
@@ -197,7 +193,7 @@ void InAreas(const ModelFrame& frame, const ModelMeshContainer& container, platf
     if (!limits || limits->areas.empty()) return draw();
     const platform::PixelRect covered = Covered(frame, container, view, *limits);
     for (const platform::PixelRect& area : limits->areas) {
-        if (!Overlap(covered, area)) continue;
+        if (!platform::Overlap(covered, area)) continue;
         platform::IgnoreResult(device.SetScissorRect(&area));  // inside the scene the pass opened
         draw();
     }
@@ -556,7 +552,7 @@ void FacesWithin(const MaterialBatch& batch, const std::vector<platform::Matrix>
         screen.Grow(run.box.lo, run.box.hi, toClip[run.piece]);
         const platform::PixelRect covered = screen.Rect();
         for (size_t a = 0; a < limits.areas.size(); ++a)
-            if (Overlap(covered, limits.areas[a])) add(ranges[a], run);
+            if (platform::Overlap(covered, limits.areas[a])) add(ranges[a], run);
     }
 }
 

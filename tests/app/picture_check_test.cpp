@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/car_detail.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
 #include "app/turntable_cache.h"
@@ -160,8 +161,9 @@ void DropStillParts() {
 // Parts that move while the rest of the car stands still are drawn again only where they
 // were and are, over a kept picture of the still parts: each picture matches a whole
 // drawing of the same pose, and once the still parts are kept a frame submits under a
-// sixth of the car's faces and reads back less than the car. At the start-up view and
-// turned, with one sample a pixel and with the samples of a blending desktop.
+// sixth of the car's faces and reads back less than the car. At the start-up view, turned,
+// and far away where a coarser level of the mesh is drawn; with one sample a pixel and
+// with the samples of a blending desktop.
 TEST_F(PictureCheck, PartsMovingAloneAreDrawnOverTheStillPartsAsAWholeDrawingDrawsThem) {
     using Step = std::vector<std::pair<const char*, platform::Matrix>>;
     const Step FANS = {{"LB_FAN", platform::MatrixRotationZ(0.4f)},
@@ -190,10 +192,23 @@ TEST_F(PictureCheck, PartsMovingAloneAreDrawnOverTheStillPartsAsAWholeDrawingDra
         ASSERT_NE(frame, nullptr) << name;
         start.emplace_back(frame, frame->TransformationMatrix);
     }
-    platform::Matrix turn = platform::MatrixIdentity();
+    // The car turned in its own space, then moved in the world's.
+    struct Pose {
+        const char* name;
+        platform::Matrix turn, move;
+    };
+    const platform::Matrix eye = platform::MatrixInverse(g_mView).value();
+    const platform::Matrix& place = root.CombinedMatrix;
+    const platform::Vector3 away{place.m[3][0] - eye.m[3][0], place.m[3][1] - eye.m[3][1], place.m[3][2] - eye.m[3][2]};
+    const Pose POSES[] = {{"", platform::MatrixIdentity(), platform::MatrixIdentity()},
+                          {", turned", platform::MatrixRotationY(0.7f) * platform::MatrixTranslation(3, 0, 0),
+                           platform::MatrixIdentity()},
+                          // Twice as far from the eye, the car is drawn with a coarser level of its mesh.
+                          {", far away", platform::MatrixIdentity(), platform::MatrixTranslation(away.x, away.y, away.z)}};
+    const Pose* pose = POSES;
     auto restart = [&] {
         for (auto& [frame, matrix] : start) frame->TransformationMatrix = matrix;
-        root.TransformationMatrix = turn * root.TransformationMatrix;
+        root.TransformationMatrix = pose->turn * root.TransformationMatrix * pose->move;
         models::UpdateCombinedMatrices(&root, &g_mWorld);
     };
     auto take = [&](const Step& step) {
@@ -209,6 +224,9 @@ TEST_F(PictureCheck, PartsMovingAloneAreDrawnOverTheStillPartsAsAWholeDrawingDra
         ResetRenderPasses();
         const CountedRender whole = RenderCounted();
         ASSERT_TRUE(whole.car);
+        if (pose == &POSES[2]) {
+            ASSERT_NE(&CarModelToDraw(*g_pCarModel, g_mView, g_mCarProjection, g_nCarWindowHeight), g_pCarModel.get());
+        }
         const platform::PixelRect car =
             models::ProjectedRect(*g_pCarModel, g_mView * g_mCarProjection, g_nCarWindowWidth, g_nCarWindowHeight);
         std::vector<std::vector<uint32_t>> partly;
@@ -231,13 +249,11 @@ TEST_F(PictureCheck, PartsMovingAloneAreDrawnOverTheStillPartsAsAWholeDrawingDra
             EXPECT_LE(DifferingPixels(CarPicture(), partly[k]), seam) << "step " << k + 1;
         }
     };
-    const platform::Matrix TURNS[] = {platform::MatrixIdentity(),
-                                      platform::MatrixRotationY(0.7f) * platform::MatrixTranslation(3, 0, 0)};
     auto checkAll = [&](const char* samples, int seam) {
-        for (const platform::Matrix& t : TURNS)
+        for (const Pose& p : POSES)
             for (const Case& c : cases) {
-                SCOPED_TRACE(std::string(c.name) + (&t == TURNS ? "" : ", turned") + samples);
-                turn = t;
+                SCOPED_TRACE(std::string(c.name) + p.name + samples);
+                pose = &p;
                 check(c, seam);
             }
     };
@@ -254,7 +270,7 @@ TEST_F(PictureCheck, PartsMovingAloneAreDrawnOverTheStillPartsAsAWholeDrawingDra
     checkAll(", multisampled", 24);
     std::swap(sampled, g_carSurfaces.renderToSurface);
     DropStillParts();
-    turn = platform::MatrixIdentity();
+    pose = POSES;
     restart();
     ResetRenderPasses();
     g_bShowPanel = 1;
