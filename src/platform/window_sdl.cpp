@@ -48,6 +48,8 @@ struct Window {
     bool unshaped = false;  // blended: the shape has been lifted for the compositor
     std::vector<uint32_t> picture;  // the last picture shown, to skip unchanged repaints
     std::vector<uint8_t> mask;
+    std::vector<XRectangle> shape;  // the rectangles of the mask the server last got
+    int shapeKind = -1;             // which shape of the window they set; none yet
     std::vector<uint32_t> premultiplied;
     struct Timer {
         unsigned id;
@@ -228,12 +230,73 @@ void UpdateShapeMask(Window& window, const uint32_t* pixels, int width, int heig
     }
 }
 
+// The runs of set bits along a row of the mask, as one-row rectangles.
+void AddRowRuns(const uint8_t* bits, int rowBytes, short y, std::vector<XRectangle>& out) {
+    bool inside = false;
+    int start = 0;
+    for (int i = 0; i < rowBytes; ++i) {
+        const uint8_t byte = bits[i];
+        if (byte == (inside ? 0xFF : 0x00)) continue;
+        for (int k = 0; k < 8; ++k) {
+            if (bool(byte >> k & 1) == inside) continue;
+            const int x = i * 8 + k;
+            if (inside) out.push_back({short(start), y, static_cast<unsigned short>(x - start), 1});
+            start = x;
+            inside = !inside;
+        }
+    }
+    if (inside) out.push_back({short(start), y, static_cast<unsigned short>(rowBytes * 8 - start), 1});
+}
+
+// The mask as rectangles in the bands the server keeps regions in: a row whose runs are
+// those of the row above widens its band instead of starting one.
+void ShapeRectangles(const std::vector<uint8_t>& mask, int rowBytes, int height, std::vector<XRectangle>& out) {
+    out.clear();
+    size_t band = 0;  // the first rectangle of the last band
+    for (int y = 0; y < height; ++y) {
+        const size_t row = out.size();
+        AddRowRuns(mask.data() + size_t(y) * rowBytes, rowBytes, short(y), out);
+        const size_t runs = out.size() - row, bandRuns = row - band;
+        const bool sameRuns = row > band && runs == bandRuns && out[band].y + out[band].height == y &&
+                              std::equal(out.begin() + std::ptrdiff_t(row), out.end(), out.begin() + std::ptrdiff_t(band),
+                                         [](const XRectangle& a, const XRectangle& b) {
+                                             return a.x == b.x && a.width == b.width;
+                                         });
+        if (sameRuns) {
+            out.resize(row);
+            for (size_t i = band; i < row; ++i) ++out[i].height;
+        } else if (runs > 0) {
+            band = row;
+        }
+    }
+}
+
+bool SameRectangles(const std::vector<XRectangle>& a, const std::vector<XRectangle>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(XRectangle)) == 0;
+}
+
+// Sends the mask as the window's shape of the kind, unless the server has it already. As
+// banded rectangles it is a request of a few kilobytes the server takes as it is; a mask
+// too ragged for one request goes as a bitmap, which the server must scan.
 void ApplyShape(Window& window, int kind, int width, int height) {
-    Pixmap bitmap = XCreateBitmapFromData(window.display, window.xid,
-                                          reinterpret_cast<const char*>(window.mask.data()),
-                                          unsigned(width), unsigned(height));
-    XShapeCombineMask(window.display, window.xid, kind, 0, 0, bitmap, ShapeSet);
-    XFreePixmap(window.display, bitmap);
+    const int rowBytes = (width + 7) / 8;
+    std::vector<XRectangle> rectangles;
+    ShapeRectangles(window.mask, rowBytes, height, rectangles);
+    if (kind == window.shapeKind && SameRectangles(rectangles, window.shape)) return;
+    const long extended = XExtendedMaxRequestSize(window.display);
+    const long requestWords = extended > 0 ? extended : XMaxRequestSize(window.display);
+    if (4 + 2 * long(rectangles.size()) <= requestWords) {
+        XShapeCombineRectangles(window.display, window.xid, kind, 0, 0, rectangles.data(), int(rectangles.size()),
+                                ShapeSet, YXBanded);
+    } else {
+        Pixmap bitmap = XCreateBitmapFromData(window.display, window.xid,
+                                              reinterpret_cast<const char*>(window.mask.data()), unsigned(width),
+                                              unsigned(height));
+        XShapeCombineMask(window.display, window.xid, kind, 0, 0, bitmap, ShapeSet);
+        XFreePixmap(window.display, bitmap);
+    }
+    window.shape = std::move(rectangles);
+    window.shapeKind = kind;
 }
 
 // The picture's colours are laid over white: c = k·a + 255·(1 − a) for a colour k of
@@ -739,6 +802,7 @@ void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, 
         // A new window, a lost picture or another way of showing it: everything again.
         window.picture.assign(size_t(width) * height, 0);
         window.mask.clear();
+        window.shapeKind = -1;
     }
     const PixelRect whole{0, 0, width, height};
     const PixelRect area =
