@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/compression.h"
+#include "platform/free_memory.h"
 
 namespace {
 
@@ -95,10 +96,13 @@ void UseSetting(TurntableCache& cache, const PassInputs& setting) {
 }
 
 void DropPictures(TurntableCache& cache) {
+    const bool held = !cache.pictures.empty();
     cache.pictures.clear();
     cache.bytes = 0;
     cache.unpacked = {};
+    cache.returnFreeMemory = false;
     cache.setting.Clear();
+    if (held) platform::ReturnFreeMemory();
 }
 
 void KeepPicture(TurntableCache& cache, int step, const platform::Surface& picture, const platform::PixelRect& rect) {
@@ -123,6 +127,7 @@ void KeepPicture(TurntableCache& cache, int step, const platform::Surface& pictu
     if (kept.packed.empty()) return;
     cache.bytes += kept.packed.size();
     cache.pictures.emplace(step, std::move(kept));
+    cache.returnFreeMemory = cache.pictures.size() == TURNTABLE_STEPS || cache.bytes >= TURNTABLE_CACHE_BYTES;
 }
 
 bool ShowPicture(TurntableCache& cache, int step, platform::Surface& picture, platform::PixelRect& rect) {
@@ -152,6 +157,10 @@ bool ShowPicture(TurntableCache& cache, int step, platform::Surface& picture, pl
         }
     }
     if (run != pixels || left != 0) return false;
+    if (cache.returnFreeMemory) {
+        platform::ReturnFreeMemory();
+        cache.returnFreeMemory = false;
+    }
     rect = kept.rect;
     return true;
 }

@@ -33,6 +33,10 @@ struct TurntableCache {
     std::unordered_map<int, TurntablePicture> pictures;
     size_t bytes = 0;
     std::vector<std::uint8_t> unpacked;  // room to unpack one picture in, kept between frames
+    // Set when the last picture is kept; the first picture shown then hands back to the
+    // system what drawing the turn took (the renderer frees a frame's memory only once it
+    // has drawn the next one).
+    bool returnFreeMemory = false;
 };
 
 // The step of the turntable a car root matrix shows, when it is a pure turn about the
