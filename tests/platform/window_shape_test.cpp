@@ -16,6 +16,8 @@
 namespace {
 
 constexpr int WIDTH = 61, HEIGHT = 47;  // rows whose bits do not fill whole bytes
+// Away from the other tests' windows on the shared server, which would uncover it.
+constexpr int LEFT = 640, TOP = 520;
 constexpr uint32_t WHITE = 0x00FFFFFF;
 constexpr const char* TITLE = "ShapeTest";
 
@@ -46,10 +48,10 @@ protected:
     void SetUp() override {
         display = XOpenDisplay(nullptr);
         if (!display) GTEST_SKIP() << "no X display";
-        window = platform::CreatePopupWindow({TITLE, platform::DefaultWindowProcedure, false, false}, TITLE, 20, 20,
+        window = platform::CreatePopupWindow({TITLE, platform::DefaultWindowProcedure, false, false}, TITLE, LEFT, TOP,
                                              WIDTH, HEIGHT);
         ASSERT_NE(window, nullptr);
-        platform::PlaceWindow(*window, platform::ZOrder::Top, 20, 20, WIDTH, HEIGHT);
+        platform::PlaceWindow(*window, platform::ZOrder::Top, LEFT, TOP, WIDTH, HEIGHT);
         platform::Message message;
         while (platform::PeekMessage(message)) {}
         xid = FindByName(display, DefaultRootWindow(display));
@@ -82,6 +84,18 @@ protected:
 
     void Paint(const platform::PixelRect* changed = nullptr) {
         platform::PaintWindow(*window, picture.data(), WIDTH, HEIGHT, WIDTH * 4, changed);
+    }
+
+    // Whether the popup asks to be painted again within a while.
+    bool AsksForPaint() {
+        XSync(display, False);
+        for (int i = 0; i < 40; ++i) {
+            platform::Message message;
+            while (platform::PeekMessage(message))
+                if (message.type == platform::MessageType::Paint && message.window == window) return true;
+            platform::WaitMessage(0.005);
+        }
+        return false;
     }
 };
 
@@ -122,6 +136,27 @@ TEST_F(WindowShape, FollowsTheNonWhitePixelsOfEveryPicture) {
     Draw([](int, int) { return WHITE; });
     Paint();
     ExpectShapeOfPicture();
+}
+
+// The server loses what a window shows where another window covered it, and asks for it
+// again; a shape that grows is exposed too, but the picture sent after it covers that.
+TEST_F(WindowShape, IsPaintedAgainWhenCoveredNotWhenItsShapeGrows) {
+    Draw([](int x, int y) { return x < 10 && y < 10 ? 0xFF204060u : WHITE; });
+    Paint();
+    EXPECT_FALSE(AsksForPaint()) << "the first picture came with the first shape";
+
+    Draw([](int x, int y) { return x < 50 && y < 40 ? 0xFF204060u : WHITE; });
+    Paint();
+    EXPECT_FALSE(AsksForPaint()) << "the grown shape's picture was sent with it";
+
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    ::Window cover = XCreateWindow(display, DefaultRootWindow(display), LEFT + 5, TOP + 5, 30, 30, 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+    XMapRaised(display, cover);
+    XSync(display, False);
+    XDestroyWindow(display, cover);
+    EXPECT_TRUE(AsksForPaint()) << "uncovered";
 }
 
 }  // namespace
