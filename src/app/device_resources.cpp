@@ -1,6 +1,7 @@
 #include "app/device_resources.h"
 
 #include "animation/editor.h"
+#include "app/car_detail.h"
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "models/model_draw.h"
@@ -84,6 +85,7 @@ void OnDeviceLost(void*) { g_WidgetResources.OnDeviceLost(); }
 void OnDeviceDestroyed(void*) {
     g_WidgetResources.OnDeviceDestroyed();
     g_pCarModel.reset();
+    ReleaseCarLevels();
     models::ReleaseDrawingResources();
 }
 

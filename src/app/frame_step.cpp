@@ -7,6 +7,7 @@
 
 #include "animation/animation_system.h"
 #include "animation/editor.h"
+#include "app/car_detail.h"
 #include "app/device_resources.h"
 #include "app/horizon.h"
 #include "app/panel_dialog.h"
@@ -28,6 +29,7 @@
 #include "shared/car_state.h"
 #include "shared/settings.h"
 #include "shared/shell_state.h"
+#include "shared/widget_state.h"
 #include "sound/sound_effects.h"
 
 namespace {
@@ -36,11 +38,23 @@ struct FrameClock {
     bool started = false;
     double lastTime = 0;
     float accumulator = 0;
+    int quietFrames = 0;  // frames in a row that changed nothing and left nothing to change
 };
+
+// After half a second of frames that changed nothing, the frames come ten times a second:
+// each still takes the real time since the last, which a tenth of a second never exceeds,
+// so the world keeps its pace, and any message brings the full rate back at once.
+constexpr int QUIET_FRAMES_BEFORE_RESTING = 30;
+constexpr float RESTING_FRAME_SECONDS = 0.1f;
 
 FrameClock g_frameClock;
 int g_nResetCountdown = 2;
 platform::Quaternion g_qHorizon{0, 0, 0, 0};  // the ball's attitude, turned towards the car's
+// The ball's local matrix now. Its model keeps the attitude its picture was drawn with
+// until the picture is due again, so that a pass redoing part of the ball matches the rest.
+platform::Matrix g_mBallAttitude;
+// Where the panel's picture shows the ball; none until it is drawn into a whole picture.
+std::optional<platform::PixelRect> g_ballShownArea;
 PassRecord g_carPass, g_panelPass;
 // Where the car lies in its render target and in the picture its popup shows (which the
 // turntable's kept pictures may have written): outside them both are white. None: anywhere.
@@ -135,7 +149,8 @@ void DrawPass(platform::Device& device, const models::CModel& model, const platf
 
 void DrawCar(platform::Device& device) {
     if (!g_pCarModel->m_pRoot) return;
-    DrawPass(device, *g_pCarModel, g_mView, g_mCarProjection);
+    DrawPass(device, CarModelToDraw(*g_pCarModel, g_mView, g_mCarProjection, g_nCarWindowHeight), g_mView,
+             g_mCarProjection);
 }
 
 bool HasHorizon() { return g_pHorizonModel && g_pHorizonModel->m_pRoot && g_pCarModel->m_pRoot; }
@@ -143,21 +158,43 @@ bool HasHorizon() { return g_pHorizonModel && g_pHorizonModel->m_pRoot && g_pCar
 // Turns the attitude ball towards the car's attitude, every frame the panel shows.
 void TurnHorizon() {
     if (!HasHorizon()) return;
+    UpdateHorizon(g_qHorizon, g_mBallAttitude, g_pCarModel->m_pRoot->TransformationMatrix, g_fElapsed);
+}
+
+// The ball's own fixed camera.
+platform::Matrix BallView() { return platform::MatrixLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0}); }
+platform::Matrix BallProjection() { return platform::MatrixPerspectiveLH(1.5f, 1.0f, g_fNearPlane, g_fFarPlane); }
+
+// Poses the ball's model at the ball's attitude now; returns where it lies in the picture.
+platform::PixelRect PoseBall(const platform::PixelRect& picture) {
     models::ModelFrame& root = *g_pHorizonModel->m_pRoot;
-    UpdateHorizon(g_qHorizon, root.TransformationMatrix, g_pCarModel->m_pRoot->TransformationMatrix, g_fElapsed);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            root.TransformationMatrix.m[row][column] = g_mBallAttitude.m[row][column];
     root.TransformationMatrix.m[3][0] = 0;
     root.TransformationMatrix.m[3][1] = -5;
     root.TransformationMatrix.m[3][2] = 20;
     models::UpdateCombinedMatrices(&root, &g_mWorld);
+    return models::ProjectedRect(*g_pHorizonModel, BallView() * BallProjection(), picture.Width(), picture.Height());
 }
 
-// The attitude ball under the panel's controls, seen from its own fixed camera.
+// Where the ball's picture must be drawn again: where it was and where it is, once it
+// would show a visible turn. Empty while it would look the same.
+platform::PixelRect BallPassArea(const platform::PixelRect& picture) {
+    if (!g_bShowPanel || !HasHorizon()) return {};
+    if (g_ballShownArea &&
+        BallShowsSame(g_pHorizonModel->m_pRoot->TransformationMatrix, g_mBallAttitude, *g_ballShownArea))
+        return {};
+    const platform::PixelRect was = g_ballShownArea.value_or(platform::PixelRect{});
+    g_ballShownArea = PoseBall(picture);
+    return platform::Union(was, *g_ballShownArea);
+}
+
+// The attitude ball under the panel's controls, seen from its own fixed camera, as posed.
 void DrawHorizon(platform::Device& device) {
-    if (!HasHorizon()) return;
     // An effect file without the light's colour has no use for it.
     if (g_pDefaultEffect) platform::IgnoreResult(g_pDefaultEffect->SetVector("g_vLightColor", {100, 5, 5, 5}));
-    const platform::Matrix view = platform::MatrixLookAtLH({0, 0, -100}, {0, 0, 0}, {0, 1, 0});
-    const platform::Matrix projection = platform::MatrixPerspectiveLH(1.5f, 1.0f, g_fNearPlane, g_fFarPlane);
+    const platform::Matrix view = BallView(), projection = BallProjection();
     device.SetTransform(platform::TransformKind::View, view);
     device.SetTransform(platform::TransformKind::Projection, projection);
     DrawPass(device, *g_pHorizonModel, view, projection);
@@ -269,9 +306,10 @@ bool CarPass(platform::Device& device) {
     return CarPassNeeded() && RenderCar(device);
 }
 
-// The part of the panel's picture to draw again. It follows whether the panel shows, the
-// attitude ball and which dialog is drawn over the ball (any change: all of it), and where
-// that dialog's own picture changed (often only a turning gauge). None: nothing changed.
+// The part of the panel's picture to draw again. It follows whether the panel shows and
+// which dialog is drawn over the ball (any change: all of it), where the ball turned
+// visibly, and where the dialog's own picture changed (often only a turning gauge).
+// None: nothing changed.
 std::optional<platform::PixelRect> PanelPassArea(const OverlaySurfaces& surfaces, const widgets::CDialog* dialog,
                                                  const widgets::DialogContext& context) {
     static PassInputs now;
@@ -279,35 +317,68 @@ std::optional<platform::PixelRect> PanelPassArea(const OverlaySurfaces& surfaces
     now.Add(float(g_bShowPanel));
     now.Add(float(g_nInputDialog));
     now.Add(float(g_nPanelWidth));
-    if (g_bShowPanel && HasHorizon()) now.Add(g_pHorizonModel->m_pRoot->TransformationMatrix);
     const platform::PixelRect whole = WholePicture(surfaces);
-    if (g_panelPass.NeedsDrawing(now)) return whole;
-    const std::optional<widgets::Rect> changed = dialog ? dialog->ChangedArea(context) : std::nullopt;
-    if (!changed) return std::nullopt;
-    const platform::PixelRect area =
-        platform::Clip({changed->left, changed->top, changed->right, changed->bottom}, whole.Width(), whole.Height());
+    if (g_panelPass.NeedsDrawing(now)) {
+        g_ballShownArea.reset();
+        BallPassArea(whole);
+        return whole;
+    }
+    platform::PixelRect area = BallPassArea(whole);
+    if (const std::optional<widgets::Rect> changed = dialog ? dialog->ChangedArea(context) : std::nullopt)
+        area = platform::Union(area, {changed->left, changed->top, changed->right, changed->bottom});
+    area = platform::Clip(area, whole.Width(), whole.Height());
     return area.Empty() ? std::nullopt : std::optional<platform::PixelRect>(area);
 }
 
-// A popup is painted again when its picture is new or its alpha changed.
-void Repaint(platform::Window* window, bool newPicture, float alpha, float& alphaShown) {
-    if (!window || (!newPicture && alpha == alphaShown)) return;
+// Draws the panel's picture again in the area: the ball where the area touches it, then
+// the dialog over it.
+void DrawPanel(platform::Device& device, const platform::PixelRect& area, widgets::CDialog* dialog,
+               const widgets::DialogContext& context) {
+    if (!g_bShowPanel) return;
+    if (g_ballShownArea && platform::Overlap(area, *g_ballShownArea)) DrawHorizon(device);
+    const widgets::Rect redone{area.left, area.top, area.right, area.bottom};
+    if (dialog) dialog->OnRender(g_fElapsed, context, &redone);
+}
+
+// A popup is painted again when its picture is new or its alpha changed; true when it is.
+bool Repaint(platform::Window* window, bool newPicture, float alpha, float& alphaShown) {
+    if (!window || (!newPicture && alpha == alphaShown)) return false;
     alphaShown = alpha;
     platform::InvalidateWindow(*window);
+    return true;
+}
+
+// Whether a frame that changed nothing may be followed by one that changes something with
+// no message to start it: a fade, the turntable, a flight (the pointer steers it, wherever
+// it is), a running engine, any drag, a click that a second one may make a double click,
+// a trackball reset, a preview playing, or the panel's caret or colours changing with time.
+bool MayChangeByItself() {
+    if (g_bFadeIn || g_bAutoSpin || g_nAppMode == MODE_FLIGHT || g_bEngineOn || g_bResetTrackball) return true;
+    if (g_bTrackballDrag || g_bMiddleDrag || g_bPanelDrag || g_bSliderDrag || g_nClickState != 0) return true;
+    if (g_pAnimationSystem && g_pAnimationSystem->m_bPlaying && !g_pAnimationSystem->m_bPaused) return true;
+    const widgets::CDialog* dialog = g_bShowPanel ? SelectedDialog() : nullptr;
+    return dialog && dialog->ChangesWithTime();
+}
+
+float FrameSeconds() {
+    return g_frameClock.quietFrames >= QUIET_FRAMES_BEFORE_RESTING ? RESTING_FRAME_SECONDS : 1.0f / g_fFrameRate;
 }
 
 }  // namespace
 
+void StartFrameClock() {
+    if (g_frameClock.started) return;
+    g_frameClock.started = true;
+    g_frameClock.lastTime = platform::framework::GetTime();
+}
+
 bool BeginFrame() {
+    StartFrameClock();
     const double now = platform::framework::GetTime();
-    if (!g_frameClock.started) {
-        g_frameClock.started = true;
-        g_frameClock.lastTime = now;
-    }
     g_frameClock.accumulator += float(now - g_frameClock.lastTime);
     g_frameClock.lastTime = now;
     g_fTime = float(now);
-    if (g_frameClock.accumulator < 1.0f / g_fFrameRate) return false;
+    if (g_frameClock.accumulator < FrameSeconds()) return false;
 
     g_frameClock.accumulator = 0;
     g_fElapsed = float(platform::framework::GetElapsedTime());
@@ -317,9 +388,13 @@ bool BeginFrame() {
 }
 
 double SecondsUntilNextFrame() {
-    const double left = 1.0 / g_fFrameRate - g_frameClock.accumulator;
+    const double left = double(FrameSeconds()) - g_frameClock.accumulator;
     return left > 0 ? left : 0;
 }
+
+void NoteFrameQuiet(bool quiet) { g_frameClock.quietFrames = quiet ? g_frameClock.quietFrames + 1 : 0; }
+
+void WakeFrames() { g_frameClock.quietFrames = 0; }
 
 void ResetFrameClock() { g_frameClock = FrameClock{}; }
 
@@ -337,19 +412,26 @@ void ResetRenderPasses() {
 
 size_t TurntablePicturesBytes() { return g_turntable.bytes; }
 
-void FrameStep() {
-    if (!BeginFrame()) return;
+bool FrameStep() {
+    if (!BeginFrame()) return false;
     UpdateFrame(g_fElapsed, SampleFrameInput());
     const PassesDrawn drawn = RenderFrame();
-    Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);
-    Repaint(g_pCarWindow, drawn.car, g_fCarWindowAlpha, g_fCarAlphaShown);
+    const bool panelPainted = Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);
+    const bool carPainted = Repaint(g_pCarWindow, drawn.car, g_fCarWindowAlpha, g_fCarAlphaShown);
+    NoteFrameQuiet(!panelPainted && !carPainted && !MayChangeByItself());
+    return true;
 }
 
 void UpdateFrame(float dt, const FrameInput& input) {
     if (!g_pCarModel) return;
     ScrollStrips(dt);
     UpdateHeading();
-    if (g_pSoundEffects) g_pSoundEffects->Update(dt, g_bSoundButtonChecked != 0);
+    if (g_pSoundEffects) {
+        g_pSoundEffects->Update(dt, g_bSoundButtonChecked != 0);
+        // Its ticks reach the car popup, where only a slider's drag makes anything of them
+        // (the trackball's handler lets the mouse go); else they would only wake the loop.
+        g_pSoundEffects->RunTimer(g_bSliderDrag != 0);
+    }
     switch (g_nAppMode) {
     case MODE_IDLE:
         FadeIn();
@@ -422,11 +504,7 @@ PassesDrawn RenderFrame() {
             return drawn;
         }
         platform::IgnoreResult(device->SetScissorRect(&*area));  // inside the scene just opened
-        if (g_bShowPanel) {
-            DrawHorizon(*device);
-            const widgets::Rect redone{area->left, area->top, area->right, area->bottom};
-            if (dialog) dialog->OnRender(g_fElapsed, context, &redone);
-        }
+        DrawPanel(*device, *area, dialog, context);
         drawn.panel = EndPass(*device, panelSurfaces, *area);
         if (!drawn.panel) g_panelPass.Forget();
     }

@@ -13,10 +13,20 @@ inline float g_fFrameRate = 60.0f;
 inline float g_fTime = 0.0f;     // the framework's absolute time at the last frame test
 inline float g_fElapsed = 0.0f;  // seconds since the previous frame, at most 0.1
 
-// The frame test and the per-frame clocks; true when a frame is due now.
+// The frame test and the per-frame clocks; true when a frame is due now. Its first call
+// starts the frame clock, unless StartFrameClock did earlier.
 bool BeginFrame();
-// Seconds until the next frame is due, for the message loop's wait.
+// Starts the frame clock now, so that the first frame is due a sixtieth of a second from
+// now rather than from the first frame test: start-up's work then counts towards it.
+void StartFrameClock();
+// Seconds until the next frame is due, for the message loop's wait: a sixtieth of a
+// second, or a tenth once the frames have changed nothing for half a second.
 double SecondsUntilNextFrame();
+// Whether the frame just run changed nothing (no picture, no alpha) and left nothing that
+// could change without a message; frames that do rest the loop.
+void NoteFrameQuiet(bool quiet);
+// A message came: the frames run at the full rate again.
+void WakeFrames();
 // Starts the frame clock anew, as at the first frame test of the process.
 void ResetFrameClock();
 // This frame's input: the cursor, sampled now, and the frame's time.
@@ -27,7 +37,8 @@ struct PassesDrawn {
     bool car = false, panel = false;
 };
 
-void FrameStep();
+// True when a frame ran.
+bool FrameStep();
 void UpdateFrame(float dt, const FrameInput& input);
 // Draws, reads back and hands to its popup only the pictures whose inputs changed since
 // they were last drawn.

@@ -1,5 +1,7 @@
 #include "app/horizon.h"
 
+#include <cmath>
+
 using platform::Quaternion;
 using platform::Vector3;
 
@@ -26,4 +28,18 @@ void UpdateHorizon(Quaternion& state, platform::Matrix& horizonRoot, const platf
         {state.x / length, state.y / length, state.z / length, state.w / length});
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) horizonRoot.m[row][column] = rotation.m[row][column];
+}
+
+bool BallShowsSame(const platform::Matrix& drawn, const platform::Matrix& now, const platform::PixelRect& shown) {
+    // Between two rotations a unit vector moves by at most the chord of the turn between
+    // them, which is the Frobenius norm of their difference over the square root of two.
+    float squares = 0;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const float d = now.m[row][column] - drawn.m[row][column];
+            squares += d * d;
+        }
+    // No point of the ball lies farther from its centre than half the rectangle's diagonal.
+    const float reach = 0.5f * std::hypot(float(shown.Width()), float(shown.Height()));
+    return std::sqrt(squares * 0.5f) * reach < 0.25f;
 }

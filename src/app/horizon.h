@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/maths.h"
+#include "platform/pixel_rect.h"
 
 // The ball's rotation for a car with local matrix car (rows: right, up, forward); none
 // when the car's attitude gives no horizon (nose or wing straight down or up).
@@ -13,3 +14,9 @@ std::optional<platform::Quaternion> HorizonTarget(const platform::Matrix& car);
 // starts as the zero quaternion and becomes the target's direction in the first frame.
 void UpdateHorizon(platform::Quaternion& state, platform::Matrix& horizonRoot, const platform::Matrix& car,
                    float elapsed);
+
+// Whether the ball's picture at attitude now would look as the one drawn at attitude
+// drawn (the 3 × 3 rotations of the matrices), the ball lying in the rectangle shown:
+// no point of it, its rim included, moves by a quarter of a pixel. Read as the gauges'
+// needles are, so that a ball easing into its attitude is not drawn again every frame.
+bool BallShowsSame(const platform::Matrix& drawn, const platform::Matrix& now, const platform::PixelRect& shown);

@@ -8,6 +8,7 @@
 #include "animation/animation_files.h"
 #include "animation/animation_system.h"
 #include "animation/editor.h"
+#include "app/car_detail.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
 #include "app/window_procedures.h"
@@ -50,14 +51,27 @@ platform::Window* CreatePopup(const char* name, platform::WindowProcedure proced
     return window;
 }
 
+// What no picture needs waits until the first frame is on screen, so that the car shows
+// sooner: no sound can play before a frame or a message asks for one.
+void FinishStartUp() { g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow); }
+
 void RunMessageLoop() {
     platform::Message message;
+    bool drawn = false, finished = false;
     while (message.type != platform::MessageType::Quit && !g_bQuit) {
         if (platform::PeekMessage(message)) {
             platform::DispatchMessage(message);
+            // A paint shows a picture already drawn (another window may have uncovered the
+            // popup); anything else may start something.
+            if (message.type != platform::MessageType::Paint) WakeFrames();
             continue;
         }
-        FrameStep();
+        // The first frame's paints went out with the messages above.
+        if (drawn && !finished) {
+            FinishStartUp();
+            finished = true;
+        }
+        drawn = FrameStep() || drawn;
         // The frame test alone would spin a whole core; wait for input or the next frame.
         platform::WaitMessage(SecondsUntilNextFrame());
     }
@@ -77,6 +91,7 @@ int Shutdown() {
     SetUserDataControls(nullptr);
     g_pPanelState.reset();
     g_pCarModel.reset();
+    ReleaseCarLevels();
     g_pPathModel.reset();
     g_pLogoModel.reset();
     g_pHorizonModel.reset();
@@ -114,13 +129,13 @@ int RunZephra() {
     g_pCarWindow = CreatePopup("Tarsel", CarWindowProcedure, false);
     if (!g_pCarWindow) return 0;
     PlaceWindows();
+    StartFrameClock();
     g_mWorld = platform::Matrix{};
     FillBoneTable();
     CreateDialogs();
     g_pPanelState = std::make_unique<CPanelState>();
     g_pPanelState->CreateMailPage(*PanelDialog());
     SetUserDataControls(g_pPanelState.get());
-    g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
     g_pTerrain = std::make_unique<CTerrain>();
     g_pAnimationSystem = std::make_unique<CAnimationSystem>();
     g_pAnimationSystem->SetEditor(&g_AnimationEditor);

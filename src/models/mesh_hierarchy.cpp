@@ -443,19 +443,6 @@ private:
         return set;
     }
 
-    // Values of one key: a quaternion, a scale or position vector, or a matrix,
-    // which writers number 3 or 4; 0 for a type no writer uses.
-    static std::uint32_t ValuesPerKey(std::uint32_t keyType) {
-        switch (keyType) {
-        case 0: return 4;
-        case 1:
-        case 2: return 3;
-        case 3:
-        case 4: return 16;
-        default: return 0;
-        }
-    }
-
     static std::optional<AnimationKeyRecord> AnimationKey(const XDataObject& object) {
         NumberReader reader(object.numbers);
         AnimationKeyRecord record;
@@ -463,13 +450,13 @@ private:
         if (!reader.UInt(record.keyType)) return std::nullopt;
         std::uint32_t perKey = ValuesPerKey(record.keyType);
         if (perKey == 0 || !reader.Count(count, 2 + perKey)) return std::nullopt;
-        record.keys.reserve(count);
-        for (std::uint32_t k = 0; k < count; ++k) {
-            std::uint32_t time = 0, values = 0;
-            if (!reader.UInt(time) || !reader.UInt(values) || values != perKey) return std::nullopt;
-            float read[16];
-            for (std::uint32_t i = 0; i < perKey; ++i) reader.Float(read[i]);
-            record.keys.push_back({time, std::vector<float>(read, read + perKey)});
+        record.times.resize(count);
+        record.values.resize(std::size_t(count) * perKey);
+        float* values = record.values.data();
+        for (std::uint32_t& time : record.times) {
+            std::uint32_t valueCount = 0;
+            if (!reader.UInt(time) || !reader.UInt(valueCount) || valueCount != perKey) return std::nullopt;
+            for (std::uint32_t i = 0; i < perKey; ++i) reader.Float(*values++);
         }
         if (!reader.AtEnd()) return std::nullopt;
         return record;
@@ -481,6 +468,22 @@ private:
 };
 
 }  // namespace
+
+std::uint32_t ValuesPerKey(std::uint32_t keyType) {
+    switch (keyType) {
+    case 0: return 4;
+    case 1:
+    case 2: return 3;
+    case 3:
+    case 4: return 16;
+    default: return 0;
+    }
+}
+
+std::span<const float> KeyValues(const AnimationKeyRecord& record, std::size_t key) {
+    std::size_t perKey = ValuesPerKey(record.keyType);
+    return std::span<const float>(record.values).subspan(key * perKey, perKey);
+}
 
 Result LoadMeshHierarchyFromXInMemory(std::span<const std::uint8_t> bytes, IAllocateHierarchy& allocator,
                                       ModelFrame** ppRoot, std::unique_ptr<AnimationController>* pAnimController) {

@@ -57,15 +57,19 @@ struct SkinInfo {
     std::vector<SkinBone> bones;
 };
 
-struct TimedKey {
-    std::uint32_t time = 0;
+// Key k has time times[k] and the values values[k * ValuesPerKey(keyType)] onwards:
+// one list for all keys, since files carry a hundred thousand keys and more.
+struct AnimationKeyRecord {
+    std::uint32_t keyType = 0;  // 0 rotation, 1 scale, 2 position, 3 or 4 matrix
+    std::vector<std::uint32_t> times;
     std::vector<float> values;
 };
 
-struct AnimationKeyRecord {
-    std::uint32_t keyType = 0;  // 0 rotation, 1 scale, 2 position, 3 or 4 matrix
-    std::vector<TimedKey> keys;
-};
+// Values of one key: a quaternion (w, x, y, z), a scale or position vector, or a
+// matrix, which writers number 3 or 4; 0 for a type no writer uses.
+std::uint32_t ValuesPerKey(std::uint32_t keyType);
+
+std::span<const float> KeyValues(const AnimationKeyRecord& record, std::size_t key);
 
 struct AnimationRecord {
     std::string name;

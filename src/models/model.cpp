@@ -103,6 +103,8 @@ Result CHierarchyAllocator::DestroyMeshContainer(ModelMeshContainer* pMeshContai
 
 CModel::CModel() : m_nIndex(g_nNextModelIndex++) {}
 
+CModel::CModel(LevelOfDetail) : m_nIndex(LEVEL_OF_DETAIL) {}
+
 CModel::~CModel() { Destroy(); }
 
 Result CModel::Load(const std::filesystem::path& path) {
@@ -146,21 +148,23 @@ void CModel::PrepareSkinnedMeshes() {
     });
 }
 
-// When a name occurs more than once, the frame met last in walk order wins.
+// When a name occurs more than once, the frame met last in walk order wins. The path's
+// matrix is the path model's own, never a copy's.
 void CModel::RecordSpecialFrames() {
     WalkFrames(m_pRoot, [this](ModelFrame& frame) {
-        if (frame.Name == "POMLY_PATH") g_pPathMatrix = &frame.TransformationMatrix;
+        if (frame.Name == "POMLY_PATH" && m_nIndex != LEVEL_OF_DETAIL) g_pPathMatrix = &frame.TransformationMatrix;
         if (frame.Name == "TAIL_LIGHTS") m_pTailLights = &frame;
         for (int k = 0; k < DEFERRED_FRAME_COUNT; ++k)
             if (frame.Name == DEFERRED_FRAME_NAMES[k]) m_apDeferred[k] = frame.pFrameFirstChild;
     });
 }
 
-// Named frames beyond the table's room keep no number rather than overrun it.
+// Named frames beyond the table's room keep no number rather than overrun it; a coarser copy's
+// frames keep none either.
 void CModel::NumberNamedFrames() {
     WalkFrames(m_pRoot, [this](ModelFrame& frame) {
         frame.RestMatrix = frame.TransformationMatrix;
-        if (frame.Name.empty() || g_nNamedFrameCount >= MAX_NAMED_FRAMES) return;
+        if (frame.Name.empty() || m_nIndex == LEVEL_OF_DETAIL || g_nNamedFrameCount >= MAX_NAMED_FRAMES) return;
         m_apNamedFrames[g_nNamedFrameCount++] = &frame;
     });
 }

@@ -16,6 +16,7 @@ namespace models {
 
 inline constexpr int MAX_NAMED_FRAMES = 120;
 inline constexpr int DEFERRED_FRAME_COUNT = 7;
+inline constexpr int LEVEL_OF_DETAIL = -1;
 
 // Frames whose first children are drawn last, in this order, so that they blend
 // over the body.
@@ -44,6 +45,10 @@ public:
 class CModel {
 public:
     CModel();
+    // A coarser copy of a model, drawn in its place where it is small on screen: it takes
+    // no model number and numbers no frames, so that every model keeps its numbers.
+    struct LevelOfDetail {};
+    explicit CModel(LevelOfDetail);
     ~CModel();
     CModel(const CModel&) = delete;
     CModel& operator=(const CModel&) = delete;
@@ -56,7 +61,7 @@ public:
     // Whether the frame is one of the first children drawn last (the windows, the decals).
     bool IsDeferred(const ModelFrame& frame) const;
 
-    int m_nIndex;
+    int m_nIndex;  // LEVEL_OF_DETAIL for a coarser copy
     ModelFrame* m_pRoot = nullptr;
     ModelFrame* m_pTailLights = nullptr;
     std::array<ModelFrame*, DEFERRED_FRAME_COUNT> m_apDeferred{};

@@ -171,4 +171,37 @@ int PickAt(CModel& model, platform::Point cursor, Vector3* pDirection, float* pD
     return result;
 }
 
+bool HasSameFrames(const CModel& a, const CModel& b) {
+    std::vector<std::pair<const ModelFrame*, const ModelFrame*>> pending{{a.m_pRoot, b.m_pRoot}};
+    while (!pending.empty()) {
+        auto [x, y] = pending.back();
+        pending.pop_back();
+        if (!x || !y) {
+            if (x != y) return false;
+            continue;
+        }
+        if (x->Name != y->Name) return false;
+        pending.emplace_back(x->pFrameFirstChild, y->pFrameFirstChild);
+        pending.emplace_back(x->pFrameSibling, y->pFrameSibling);
+    }
+    return true;
+}
+
+void CopyPose(const CModel& from, CModel& to) {
+    // Kept between calls: the car's pose is copied in every frame that draws it.
+    thread_local std::vector<std::pair<const ModelFrame*, ModelFrame*>> pending;
+    pending.clear();
+    if (from.m_pRoot && to.m_pRoot) pending.emplace_back(from.m_pRoot, to.m_pRoot);
+    while (!pending.empty()) {
+        auto [source, target] = pending.back();
+        pending.pop_back();
+        target->TransformationMatrix = source->TransformationMatrix;
+        target->CombinedMatrix = source->CombinedMatrix;
+        if (source->pFrameFirstChild && target->pFrameFirstChild)
+            pending.emplace_back(source->pFrameFirstChild, target->pFrameFirstChild);
+        if (source->pFrameSibling && target->pFrameSibling)
+            pending.emplace_back(source->pFrameSibling, target->pFrameSibling);
+    }
+}
+
 }  // namespace models

@@ -35,6 +35,13 @@ void SetFrameSlerp(CModel& model, int number, platform::Quaternion a, platform::
 bool IntersectFrame(const CModel& model, platform::Vector3 origin, platform::Vector3 direction,
                     int number, float* pDistance);
 
+// Whether the two models have the same frames: the same names in the same tree, so that
+// one can be posed as the other stands.
+bool HasSameFrames(const CModel& a, const CModel& b);
+// Poses `to` as `from` stands: each frame takes the local and combined matrices of the
+// frame at its place in `from`. The two must have the same frames.
+void CopyPose(const CModel& from, CModel& to);
+
 // The world direction of the ray from the eye through a cursor position of the virtual
 // full-screen view (half the screen width scales both axes).
 platform::Vector3 CursorRayDirection(platform::Point cursor);

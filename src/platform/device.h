@@ -183,6 +183,8 @@ public:
     // Direct3D's scissor rectangle does; clears keep to their own rectangle. The scene's
     // end lifts it.
     Result SetScissorRect(const PixelRect* rect);
+    // The open scene's scissor rectangle; null when it draws on the whole target.
+    const PixelRect* ScissorRect() const { return m_scissor && m_sceneTarget ? &*m_scissor : nullptr; }
     // Copies a render-target surface into a system-memory surface of the same size.
     Result GetRenderTargetData(Surface& renderTarget, Surface& systemMemory, const PixelRect* rect = nullptr);
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/pixel_rect.h"
+
 namespace platform {
 
 class GpuTexture;
@@ -67,10 +69,14 @@ public:
     static std::unique_ptr<DrawListRenderer> Create();
 
     // Draws into the bound target of the given size; returns the number of draw calls.
-    int Render(const DrawList& list, int targetWidth, int targetHeight);
+    // With a scissor rectangle (the one the device set), quads wholly outside it are left
+    // out before anything is handed to GL: a pass that redoes one gauge costs its quads.
+    int Render(const DrawList& list, int targetWidth, int targetHeight, const PixelRect* scissor = nullptr);
 
 private:
     DrawListRenderer() = default;
+    // The list's quads that may touch the scissor rectangle, as the GPU takes them.
+    void Gather(const DrawList& list, const PixelRect* scissor);
     unsigned m_program = 0, m_vertexArray = 0, m_buffer = 0;
     int m_sizeLocation = -1;
     size_t m_bufferBytes = 0;
@@ -80,6 +86,7 @@ private:
         uint32_t color;
     };
     std::vector<GpuVertex> m_vertices;
+    std::vector<DrawCommand> m_commands;  // the list's commands over the vertices kept
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -43,6 +44,19 @@ uint32_t Premultiplied(uint32_t argb) {
     const uint32_t a = argb >> 24;
     auto channel = [&](int shift) { return (((argb >> shift) & 0xFF) * a + 127) / 255 << shift; };
     return a << 24 | channel(16) | channel(8) | channel(0);
+}
+
+// Whether a quad (its six vertices) covers no pixel centre inside the rectangle.
+bool Outside(const DrawVertex* quad, const PixelRect& rect) {
+    float left = quad[0].x, right = left, top = quad[0].y, bottom = top;
+    for (int i = 1; i < 6; ++i) {
+        left = std::min(left, quad[i].x);
+        right = std::max(right, quad[i].x);
+        top = std::min(top, quad[i].y);
+        bottom = std::max(bottom, quad[i].y);
+    }
+    return right <= float(rect.left) || left >= float(rect.right) || bottom <= float(rect.top) ||
+           top >= float(rect.bottom);
 }
 
 // The enables and bindings the renderer changes, put back afterwards for the model drawing.
@@ -121,10 +135,33 @@ std::unique_ptr<DrawListRenderer> DrawListRenderer::Create() {
     return renderer;
 }
 
-int DrawListRenderer::Render(const DrawList& list, int targetWidth, int targetHeight) {
-    if (list.Empty() || targetWidth <= 0 || targetHeight <= 0) return 0;
+void DrawListRenderer::Gather(const DrawList& list, const PixelRect* scissor) {
     m_vertices.clear();
-    for (const DrawVertex& v : list.Vertices()) m_vertices.push_back({v.x, v.y, v.u, v.v, Premultiplied(v.color)});
+    m_commands.clear();
+    const std::vector<DrawVertex>& vertices = list.Vertices();
+    for (const DrawCommand& command : list.Commands()) {
+        const uint32_t first = uint32_t(m_vertices.size());
+        for (uint32_t quad = command.firstVertex; quad < command.firstVertex + command.vertexCount; quad += 6) {
+            if (scissor && Outside(&vertices[quad], *scissor)) continue;
+            for (uint32_t i = quad; i < quad + 6; ++i) {
+                const DrawVertex& v = vertices[i];
+                m_vertices.push_back({v.x, v.y, v.u, v.v, Premultiplied(v.color)});
+            }
+        }
+        const uint32_t count = uint32_t(m_vertices.size()) - first;
+        if (count == 0) continue;
+        // Left-out quads may bring two runs of one texture together.
+        if (!m_commands.empty() && m_commands.back().texture == command.texture)
+            m_commands.back().vertexCount += count;
+        else
+            m_commands.push_back({command.texture, first, count});
+    }
+}
+
+int DrawListRenderer::Render(const DrawList& list, int targetWidth, int targetHeight, const PixelRect* scissor) {
+    if (list.Empty() || targetWidth <= 0 || targetHeight <= 0) return 0;
+    Gather(list, scissor);
+    if (m_vertices.empty()) return 0;
 
     SavedState saved;
     saved.Save();
@@ -146,7 +183,7 @@ int DrawListRenderer::Render(const DrawList& list, int targetWidth, int targetHe
 
     glActiveTexture(GL_TEXTURE0);
     int calls = 0;
-    for (const DrawCommand& command : list.Commands()) {
+    for (const DrawCommand& command : m_commands) {
         const GpuTexture* texture = command.texture && command.texture->Handle() ? command.texture : m_white.get();
         glBindTexture(GL_TEXTURE_2D, texture->Handle());
         glDrawArrays(GL_TRIANGLES, GLint(command.firstVertex), GLsizei(command.vertexCount));

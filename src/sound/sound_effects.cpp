@@ -67,8 +67,17 @@ CSoundEffects::CSoundEffects(platform::Window* pCarWindow)
         m_pSoundManager.reset();
         return;
     }
-    if (pCarWindow) platform::SetWindowTimer(*pCarWindow, TIMER_ID, TIMER_MILLISECONDS);
+    m_pTimerWindow = pCarWindow;
     for (int i = 0; i < SOUND_COUNT; ++i) m_apSound[i] = m_pSoundManager->Create(SOUND_FILES[i], 1);
+}
+
+void CSoundEffects::RunTimer(bool run) {
+    if (!m_pTimerWindow || run == m_bTimerRuns) return;
+    m_bTimerRuns = run;
+    if (run)
+        platform::SetWindowTimer(*m_pTimerWindow, TIMER_ID, TIMER_MILLISECONDS);
+    else
+        platform::KillWindowTimer(*m_pTimerWindow, TIMER_ID);
 }
 
 void CSoundEffects::Play(SoundId id) {

@@ -36,7 +36,7 @@ float UpdateEnginePitch(EnginePitch& pitch, platform::Vector3 carPosition, platf
 
 class CSoundEffects {
 public:
-    // pCarWindow carries the 5 ms timer; without one no timer runs.
+    // pCarWindow carries the 5 ms timer while it runs; without one no timer runs.
     explicit CSoundEffects(platform::Window* pCarWindow);
     CSoundEffects(const CSoundEffects&) = delete;
     CSoundEffects& operator=(const CSoundEffects&) = delete;
@@ -49,6 +49,10 @@ public:
     // Once per frame, dt seconds after the last, before the mode's work. The sound button
     // checked means muted.
     void Update(float dt, bool bSoundButtonChecked);
+    // Starts or stops the timer. No sound needs its ticks, so it runs only while the
+    // caller has a use for the messages it sends the car popup.
+    void RunTimer(bool run);
+    bool TimerRuns() const { return m_bTimerRuns; }
 
 private:
     platform::Sound* GetSound(SoundId id) const { return m_apSound[int(id)].get(); }
@@ -59,6 +63,8 @@ private:
     int m_bSoundOn = 1;
     int m_nMasterVolume = 0;
     EnginePitch m_enginePitch;
+    platform::Window* m_pTimerWindow = nullptr;  // null without sound output
+    bool m_bTimerRuns = false;
 };
 
 // The toy's one sound-effects object: start-up creates it once the car window exists.

@@ -399,6 +399,10 @@ std::optional<Rect> CDialog::ChangedArea(const DialogContext& context) const {
     return area;
 }
 
+bool CDialog::ChangesWithTime() const {
+    return m_bBlending || (m_pControlFocus && m_pControlFocus->GetType() == CONTROL_EDITBOX);
+}
+
 GaugeReading CDialog::ReadGauge(int id) const {
     return m_pGaugeCallback ? m_pGaugeCallback(id, m_pGaugeContext) : GaugeReading{};
 }

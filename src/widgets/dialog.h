@@ -156,6 +156,9 @@ public:
     // Where it could differ, in the window's pixels: nothing, the gauges whose figures
     // moved (where they were drawn and where they are now), or everywhere.
     std::optional<Rect> ChangedArea(const DialogContext& context) const;
+    // Whether its picture may change with the time alone, with no message and no new
+    // gauge reading: a caret that blinks or colours still blending.
+    bool ChangesWithTime() const;
     // Bumped by every change of a control's or the dialog's state.
     uint64_t ChangeCount() const { return m_nChangeCount; }
     void Changed() { ++m_nChangeCount; }

@@ -26,25 +26,36 @@ auto* SlotAt(Slots& slots, int index) {
 CWidgetResources::CWidgetResources() = default;
 CWidgetResources::~CWidgetResources() = default;
 
-void CWidgetResources::LoadTexture(TextureSlot& slot) {
+void CWidgetResources::Forget(TextureSlot& slot) {
+    slot.read = false;
     slot.texture.reset();
     slot.width = slot.height = 512;
-    if (slot.file.empty()) return;
-    const std::optional<std::string> path = platform::framework::FindMediaFile(MediaName(slot.file));
-    if (!path) return;
+}
+
+CWidgetResources::TextureSlot* CWidgetResources::Read(int index) {
+    TextureSlot* slot = SlotAt(m_Textures, index);
+    if (!slot || slot->read || !m_bDeviceCreated) return slot;
+    slot->read = true;
+    if (slot->file.empty()) return slot;
+    const std::optional<std::string> path = platform::framework::FindMediaFile(MediaName(slot->file));
+    if (!path) return slot;
     std::optional<platform::Image> image = platform::LoadPng(*path);
-    if (!image) return;
-    slot.texture = platform::CreateFlatTexture(*image);
-    if (slot.texture) {
-        slot.width = image->width;
-        slot.height = image->height;
+    if (!image) return slot;
+    slot->texture = platform::CreateFlatTexture(*image);
+    // Read mid-frame, the texture may fail on an error left by an earlier call: the next
+    // ask tries again, where a missing or broken file stays empty.
+    slot->read = slot->texture != nullptr;
+    if (slot->texture) {
+        slot->width = image->width;
+        slot->height = image->height;
     }
+    return slot;
 }
 
 platform::Result CWidgetResources::OnDeviceCreated(platform::Device& device) {
     m_pDevice = &device;
     m_bDeviceCreated = true;
-    for (TextureSlot& slot : m_Textures) LoadTexture(slot);
+    for (TextureSlot& slot : m_Textures) Forget(slot);
     return platform::Result::Ok;
 }
 
@@ -62,10 +73,7 @@ void CWidgetResources::OnDeviceLost() {
 
 void CWidgetResources::OnDeviceDestroyed() {
     OnDeviceLost();
-    for (TextureSlot& slot : m_Textures) {
-        slot.texture.reset();
-        slot.width = slot.height = 512;
-    }
+    for (TextureSlot& slot : m_Textures) Forget(slot);
     m_pDevice = nullptr;
     m_bDeviceCreated = false;
 }
@@ -74,23 +82,23 @@ void CWidgetResources::SetTexture(int slot, std::string_view file) {
     if (slot < 0 || slot > 255) return;
     if (size_t(slot) >= m_Textures.size()) m_Textures.resize(size_t(slot) + 1);
     TextureSlot& entry = m_Textures[size_t(slot)];
-    if (entry.file == file && (entry.texture || !m_bDeviceCreated)) return;
+    if (entry.file == file && (entry.texture || !m_bDeviceCreated || !entry.read)) return;
     entry.file = std::string(file);
-    if (m_bDeviceCreated) LoadTexture(entry);
+    Forget(entry);
 }
 
-const platform::GpuTexture* CWidgetResources::GetTexture(int slot) const {
-    const TextureSlot* entry = SlotAt(m_Textures, slot);
+const platform::GpuTexture* CWidgetResources::GetTexture(int slot) {
+    const TextureSlot* entry = Read(slot);
     return entry ? entry->texture.get() : nullptr;
 }
 
-int CWidgetResources::TextureWidth(int slot) const {
-    const TextureSlot* entry = SlotAt(m_Textures, slot);
+int CWidgetResources::TextureWidth(int slot) {
+    const TextureSlot* entry = Read(slot);
     return entry ? entry->width : 512;
 }
 
-int CWidgetResources::TextureHeight(int slot) const {
-    const TextureSlot* entry = SlotAt(m_Textures, slot);
+int CWidgetResources::TextureHeight(int slot) {
+    const TextureSlot* entry = Read(slot);
     return entry ? entry->height : 512;
 }
 
@@ -134,7 +142,7 @@ int CWidgetResources::RenderDrawList() {
     int calls = 0;
     if (m_pRenderer && m_pDevice && m_pDevice->SceneTarget()) {
         const platform::SurfaceDesc& target = m_pDevice->SceneTarget()->Desc();
-        calls = m_pRenderer->Render(m_DrawList, target.width, target.height);
+        calls = m_pRenderer->Render(m_DrawList, target.width, target.height, m_pDevice->ScissorRect());
     }
     m_DrawList.Clear();
     return calls;

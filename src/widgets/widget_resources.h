@@ -32,13 +32,14 @@ public:
     bool HasDevice() const { return m_bDeviceCreated; }
 
     // A texture slot: a picture file found among the media ("UI\x.png" and "UI/x.png"
-    // alike), read through the platform's picture readers while the device exists.
+    // alike), read through the platform's picture readers the first time it is asked for
+    // while the device exists, so that start-up reads only what the first picture draws.
     // A missing or broken file leaves the slot empty; it draws nothing.
     void SetTexture(int slot, std::string_view file);
-    const platform::GpuTexture* GetTexture(int slot) const;
+    const platform::GpuTexture* GetTexture(int slot);
     // Texel size of the slot's picture, 512 × 512 while it has none.
-    int TextureWidth(int slot) const;
-    int TextureHeight(int slot) const;
+    int TextureWidth(int slot);
+    int TextureHeight(int slot);
 
     // A font slot: the font configuration's best match for the face. Opened at once (it
     // needs no device); only its atlas texture follows the device.
@@ -62,6 +63,7 @@ public:
 private:
     struct TextureSlot {
         std::string file;
+        bool read = false;  // the file was read for this device
         std::shared_ptr<platform::GpuTexture> texture;
         int width = 512, height = 512;
     };
@@ -70,7 +72,9 @@ private:
         int height = 0, weight = 0;
         std::unique_ptr<platform::Font> font;
     };
-    void LoadTexture(TextureSlot& slot);
+    // The slot with its picture read, if the device exists; null past the last slot.
+    TextureSlot* Read(int slot);
+    void Forget(TextureSlot& slot);
 
     std::vector<TextureSlot> m_Textures;
     std::vector<FontSlot> m_Fonts;

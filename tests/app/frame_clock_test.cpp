@@ -3,6 +3,9 @@
 
 #include "app/frame_step.h"
 #include "app/window_procedures.h"
+#include "flight/idle_car.h"
+#include "shared/car_state.h"
+#include "shared/widget_state.h"
 #include "platform/framework.h"
 #include "shared/shell_state.h"
 
@@ -37,6 +40,15 @@ TEST_F(FrameClockTest, RunsAtMostSixtyFramesPerSecond) {
     EXPECT_NEAR(g_fElapsed, 0.017, 0.0011);
 }
 
+TEST_F(FrameClockTest, AClockStartedBeforeStartUpsWorkHasTheFirstFrameDueWhenTheWorkEnds) {
+    StartFrameClock();
+    g_now += 0.2;  // the models load
+    EXPECT_TRUE(BeginFrame());
+    StartFrameClock();  // a started clock keeps going
+    g_now += 0.01;
+    EXPECT_FALSE(BeginFrame());
+}
+
 TEST_F(FrameClockTest, NoFrameBeforeAFrameTimeHasGathered) {
     BeginFrame();
     g_now += 0.016;
@@ -55,6 +67,79 @@ TEST_F(FrameClockTest, AStallMovesTheWorldByATenthOfASecond) {
     g_now += 0.05;
     ASSERT_TRUE(BeginFrame());
     EXPECT_NEAR(g_fElapsed, 0.05, 1e-6);
+}
+
+// Quiet frames, each noted as it ends, until the loop rests; returns how many ran.
+int RestingAfterQuietFrames(double step) {
+    int frames = 0;
+    for (double t = 0; t < 0.6; t += step) {
+        g_now += step;
+        if (!BeginFrame()) continue;
+        ++frames;
+        NoteFrameQuiet(true);
+    }
+    return frames;
+}
+
+TEST_F(FrameClockTest, HalfASecondOfQuietFramesRestsTheLoopAtTenFramesASecondUntilAMessage) {
+    BeginFrame();
+    EXPECT_GE(RestingAfterQuietFrames(0.001), 30) << "the full rate while the quiet is young";
+    // Resting frames still take the whole real time since the last: the world keeps its pace.
+    EXPECT_EQ(FramesOver(1.0, 0.001), 10);
+    EXPECT_NEAR(g_fElapsed, 0.1, 0.0011);
+    // A message: the next frame comes a sixtieth of a second after the last.
+    WakeFrames();
+    EXPECT_LT(SecondsUntilNextFrame(), 0.02);
+    EXPECT_NEAR(FramesOver(1.0, 0.001), 58, 1);
+
+    // A frame that changed something does the same.
+    RestingAfterQuietFrames(0.001);
+    ASSERT_GT(SecondsUntilNextFrame(), 0.05);
+    g_now += 0.1;
+    ASSERT_TRUE(BeginFrame());
+    NoteFrameQuiet(false);
+    EXPECT_LT(SecondsUntilNextFrame(), 0.02);
+}
+
+// Whatever may change the picture with no message to start it keeps the full rate,
+// though no frame draws anything.
+TEST_F(FrameClockTest, TheLoopRestsOnlyWhileNothingCanChangeByItself) {
+    struct Case {
+        const char* what;
+        int* flag;
+        int value;
+    };
+    int none = 0;
+    const Case cases[] = {
+        {"nothing", &none, 1},
+        {"the fade-in", &g_bFadeIn, 1},
+        {"the turntable", &g_bAutoSpin, 1},
+        {"a flight", &g_nAppMode, MODE_FLIGHT},
+        {"the engine", &g_bEngineOn, 1},
+        {"a trackball drag", &g_bTrackballDrag, 1},
+        {"a middle drag", &g_bMiddleDrag, 1},
+        {"a panel drag", &g_bPanelDrag, 1},
+        {"a slider drag", &g_bSliderDrag, 1},
+        {"a first click", &g_nClickState, 1},
+        {"a trackball reset", &g_bResetTrackball, 1},
+    };
+    g_bFadeIn = g_bAutoSpin = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetFrameClock();
+        const int was = *c.flag;
+        *c.flag = c.value;
+        // 0.9 s: resting from 0.6 s on when nothing can change; a first click can no
+        // longer become a double click after 0.4 s, too late to rest yet.
+        for (int frame = 0; frame < 45; ++frame) {
+            g_now += 0.02;
+            FrameStep();
+        }
+        *c.flag = was;
+        // The time the last frame advanced the world: a resting frame's or a full-rate one's.
+        EXPECT_NEAR(g_fElapsed, c.flag == &none ? 0.1 : 0.02, 0.005);
+    }
+    g_bFadeIn = g_bAutoSpin = 1;
 }
 
 TEST_F(FrameClockTest, DoubleClickNeedsTheSecondPressWithinFourTenths) {

@@ -1,6 +1,9 @@
 // One frame's render passes on the real device, and the painting of both popups.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
+#include "app/car_detail.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
 #include "app/turntable_cache.h"
@@ -11,6 +14,7 @@
 #include "platform/framework.h"
 #include "platform/window.h"
 #include "shared/camera.h"
+#include "shared/car_state.h"
 #include "shared/shell_state.h"
 
 namespace {
@@ -68,6 +72,42 @@ void BM_CarPass(benchmark::State& state) {
     g_bShowPanel = 1;
 }
 BENCHMARK(BM_CarPass)->Unit(benchmark::kMicrosecond);
+
+// The car pass of a small car: at the smaller car size of the settings page (0), or flown
+// far away (1); drawn with its coarser level, or with the full mesh when the working
+// folder has no level files.
+void BM_SmallCarPass(benchmark::State& state) {
+    if (!StartToy()) return state.SkipWithError("no display, device or models");
+    const bool far = state.range(0) == 1, withLevel = state.range(1) == 1;
+    const std::filesystem::path folder = std::filesystem::current_path();
+    const std::filesystem::path noLevels = std::filesystem::temp_directory_path() / "zephra-bench-no-car-levels";
+    std::filesystem::create_directories(noLevels);
+    if (!withLevel) std::filesystem::current_path(noLevels);
+    ReleaseCarLevels();
+    const platform::Vector3 start = g_vCarPosition;
+    g_nAppMode = MODE_FLIGHT;
+    g_bShowPanel = 0;
+    if (far) g_vCarPosition.z += 250;
+    else SetCarScale(CAR_SCALE_SMALLER);
+    UpdateCarAndCamera(0.0f, SampleFrameInput());
+    RenderFrame();  // loads the level
+    for (auto _ : state) {
+        ResetRenderPasses();
+        RenderFrame();
+    }
+    state.SetLabel(&CarModelToDraw(*g_pCarModel, g_mView, g_mCarProjection, g_nCarWindowHeight) == g_pCarModel.get()
+                       ? "full mesh"
+                       : "coarser level");
+    g_vCarPosition = start;
+    if (!far) SetCarScale(CAR_SCALE_LARGER);
+    g_nAppMode = MODE_IDLE;
+    g_bShowPanel = 1;
+    UpdateCarAndCamera(0.0f, SampleFrameInput());
+    std::filesystem::current_path(folder);
+    std::filesystem::remove_all(noLevels);
+    ReleaseCarLevels();
+}
+BENCHMARK(BM_SmallCarPass)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
 // The car pass as it runs where a compositing manager blends the popups: multisampled,
 // then resolved into the picture.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,7 +15,9 @@
 #include <string>
 
 #include "car_frame_table.h"
+#include "models.h"
 #include "models/model.h"
+#include "models/model_pose.h"
 
 namespace {
 
@@ -247,6 +250,60 @@ TEST_F(CarAsset, WholeCarWithPartsOutFitsItsWindow) {
     EXPECT_LT(boosterRise, 1.6f);
 }
 
+size_t Faces(const ModelFrame& frame) {
+    size_t faces = 0;
+    for (const auto* c = frame.pMeshContainer; c; c = c->pNextMeshContainer) faces += c->MeshData.indices.size() / 3;
+    return faces;
+}
+
+std::vector<ModelFrame*> Frames(const CModel& model) {
+    std::vector<ModelFrame*> frames;
+    models::WalkFrames(model.m_pRoot, [&](ModelFrame& f) { frames.push_back(&f); });
+    return frames;
+}
+
+// The coarser levels drawn in the car's place are the car's frames in the same tree, with
+// the same placements and looks, and fewer faces at each level; loading them leaves the
+// models' numbers alone.
+TEST_F(CarAsset, CoarserLevelsHaveTheCarsFramesWithFewerFaces) {
+    const int numbered = g_nNamedFrameCount, modelNumber = g_nNextModelIndex;
+    const std::vector<ModelFrame*> car = Frames(*s_car);
+    size_t carFaces = 0;
+    for (const ModelFrame* f : car) carFaces += Faces(*f);
+    size_t finer = carFaces;
+    for (const make_models::CarLevel& entry : make_models::CAR_LEVELS) {
+        CModel level{CModel::LevelOfDetail{}};
+        ASSERT_TRUE(platform::Succeeded(level.Load(Asset(entry.file)))) << entry.file;
+        EXPECT_TRUE(models::HasSameFrames(*s_car, level)) << entry.file;
+        const std::vector<ModelFrame*> frames = Frames(level);
+        ASSERT_EQ(frames.size(), car.size()) << entry.file;
+        size_t faces = 0;
+        for (size_t i = 0; i < car.size(); ++i) {
+            const ModelFrame &full = *car[i], &coarse = *frames[i];
+            EXPECT_EQ(coarse.Name, full.Name) << entry.file << " frame " << i;
+            EXPECT_EQ(std::memcmp(&coarse.RestMatrix, &full.RestMatrix, sizeof(Matrix)), 0) << entry.file << " " << full.Name;
+            ASSERT_EQ(coarse.pMeshContainer == nullptr, full.pMeshContainer == nullptr) << entry.file << " " << full.Name;
+            EXPECT_LE(Faces(coarse), Faces(full)) << entry.file << " " << full.Name;
+            faces += Faces(coarse);
+            if (!full.pMeshContainer) continue;
+            const auto &a = full.pMeshContainer->Materials, &b = coarse.pMeshContainer->Materials;
+            ASSERT_EQ(b.size(), a.size()) << entry.file << " " << full.Name;
+            for (size_t m = 0; m < a.size(); ++m) {
+                EXPECT_EQ(b[m].textureFilename, a[m].textureFilename) << entry.file << " " << full.Name;
+                EXPECT_EQ(std::memcmp(&b[m].MatD3D, &a[m].MatD3D, sizeof(a[m].MatD3D)), 0) << entry.file << " " << full.Name;
+            }
+        }
+        // The windows, decals and tail lights are drawn apart from the body, on a level too.
+        EXPECT_NE(level.m_pTailLights, nullptr) << entry.file;
+        for (const ModelFrame* deferred : level.m_apDeferred) EXPECT_NE(deferred, nullptr) << entry.file;
+        EXPECT_LT(faces, finer) << entry.file;
+        finer = faces;
+    }
+    EXPECT_LT(finer, carFaces / 2) << "the coarsest level has at most half the car's faces";
+    EXPECT_EQ(g_nNamedFrameCount, numbered) << "a level numbers no frames";
+    EXPECT_EQ(g_nNextModelIndex, modelNumber) << "a level takes no model number";
+}
+
 // The committed files are exactly what the generator writes today.
 TEST(CarAssetGenerator, CommittedAssetsAreUpToDate) {
     std::random_device seed;
@@ -264,7 +321,7 @@ TEST(CarAssetGenerator, CommittedAssetsAreUpToDate) {
         ++compared;
     }
     std::filesystem::remove_all(dir);
-    EXPECT_GE(compared, 16) << "four models, their textures and the cube map";
+    EXPECT_GE(compared, 18) << "four models, the car's levels, their textures and the cube map";
 }
 
 }  // namespace

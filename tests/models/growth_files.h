@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,7 +54,7 @@ inline std::vector<std::uint8_t> AnimationKeysFile(std::size_t keys) {
             for (std::uint32_t k = 0; k < perTrack; ++k) {
                 float t = float(k) / float(perTrack);
                 w.Integers({160 * k, values});
-                if (type == 0) w.Floats({1 - t, t, 0, 0});
+                if (type == 0) w.Floats({std::cos(t), std::sin(t), 0, 0});
                 else w.Floats({1 + t, 1, 1});
             }
             w.Close();

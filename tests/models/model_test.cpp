@@ -408,9 +408,10 @@ TEST_F(ModelTest, KeepsTheAnimationRecordWhenTheFileHasAnimationSets) {
     EXPECT_EQ(targets, (std::vector<std::string>{"pCylinder1", "joint2", "joint1", "ikHandle1"}));
     const AnimationKeyRecord& rotation = controller.sets[0].animations[0].keys.at(0);
     EXPECT_EQ(rotation.keyType, 0u);
-    ASSERT_EQ(rotation.keys.size(), 24u);
-    EXPECT_EQ(rotation.keys[0].time, 1u);
-    EXPECT_EQ(rotation.keys[0].values, (std::vector<float>{-1, 0, 0, 0}));
+    ASSERT_EQ(rotation.times.size(), 24u);
+    EXPECT_EQ(rotation.times[0], 1u);
+    std::span<const float> first = KeyValues(rotation, 0);
+    EXPECT_EQ(std::vector<float>(first.begin(), first.end()), (std::vector<float>{-1, 0, 0, 0}));
 
     ASSERT_EQ(still.Load(DataFile("test_cube_text.x")), platform::Result::Ok);
     EXPECT_EQ(still.m_pAnimController, nullptr);

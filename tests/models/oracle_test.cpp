@@ -12,6 +12,9 @@
 // - it names an added root "$dummy_root" where we gather frames under an unnamed one;
 // - it has no normals where the file has none, while ours are computed.
 // All sample files hold triangles only, so no triangulation differs.
+// Animation keys: it gives one channel per animation, in file order, with the
+// rotation, scale and position keys apart; it reads a rotation (w, x, y, z) as the
+// quaternion (w, -x, -y, -z) made unit length, and splits a matrix key into the three.
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -21,6 +24,7 @@
 #include <set>
 
 #include "models/mesh_hierarchy.h"
+#include "growth_files.h"
 #include "test_support.h"
 
 namespace models {
@@ -151,6 +155,102 @@ TEST_P(OracleTest, FramesFacesAndVerticesAgree) {
         }
     }
     FrameDestroy(root, allocator);
+}
+
+struct OracleKey {
+    double time;
+    std::vector<float> values;  // none for what the oracle decomposes out of a matrix
+};
+
+// Ours in the oracle's form: the keys of one kind, rotation (0), scale (1) or
+// position (2), with a matrix key's translation row as its position.
+std::vector<OracleKey> OurKeys(const AnimationRecord& animation, std::uint32_t kind) {
+    std::vector<OracleKey> out;
+    for (const AnimationKeyRecord& record : animation.keys) {
+        bool bMatrix = ValuesPerKey(record.keyType) == 16;
+        if (record.keyType != kind && !bMatrix) continue;
+        for (std::size_t k = 0; k < record.times.size(); ++k) {
+            std::span<const float> v = KeyValues(record, k);
+            OracleKey& key = out.emplace_back(OracleKey{double(record.times[k]), {}});
+            if (!bMatrix) key.values.assign(v.begin(), v.end());
+            else if (kind == 2) key.values.assign(v.begin() + 12, v.begin() + 15);
+        }
+    }
+    return out;
+}
+
+// Ours as the file has it, not necessarily of unit length; the oracle's is the
+// conjugate made unit length, or that negated, which is the same rotation. The
+// oracle goes through a rotation matrix, which moves a quaternion a little off unit
+// length (0.707 for the root of a half) by about 1e-4.
+bool SameRotation(const std::vector<float>& ours, const aiQuaternion& theirs) {
+    float length = std::sqrt(ours[0] * ours[0] + ours[1] * ours[1] + ours[2] * ours[2] + ours[3] * ours[3]);
+    if (!(length > 0)) return false;
+    const float conjugate[4] = {ours[0] / length, -ours[1] / length, -ours[2] / length, -ours[3] / length};
+    const float oracle[4] = {theirs.w, theirs.x, theirs.y, theirs.z};
+    bool bSame = true, bNegated = true;
+    for (int i = 0; i < 4; ++i) {
+        bSame = bSame && std::fabs(conjugate[i] - oracle[i]) <= 1e-3f;
+        bNegated = bNegated && std::fabs(conjugate[i] + oracle[i]) <= 1e-3f;
+    }
+    return bSame || bNegated;
+}
+
+bool SameVector(const std::vector<float>& ours, const aiVector3D& theirs) {
+    return Near(ours[0], theirs.x) && Near(ours[1], theirs.y) && Near(ours[2], theirs.z);
+}
+
+template <class Key, class Same>
+void ExpectSameKeys(const std::vector<OracleKey>& ours, const Key* theirs, unsigned count, Same same) {
+    ASSERT_EQ(ours.size(), count);
+    for (unsigned k = 0; k < count; ++k) {
+        EXPECT_EQ(ours[k].time, theirs[k].mTime) << "key " << k;
+        if (!ours[k].values.empty()) {
+            EXPECT_TRUE(same(ours[k].values, theirs[k].mValue)) << "key " << k;
+        }
+    }
+}
+
+TEST(OracleAnimation, KeysAgree) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"anim_test.x", testing::ReadBytes(DataFile("anim_test.x"))},
+        {"BCN_Epileptic.X", testing::ReadBytes(DataFile("BCN_Epileptic.X"))},
+        {"Testwuson.X", testing::ReadBytes(DataFile("Testwuson.X"))},
+        {"matrix keys", testing::ReadBytes(std::filesystem::path(ZEPHRA_SOURCE_DIR) /
+                                           "tests/models/fuzz_seeds/skinned_animated.x")},
+        {"binary keys", testing::AnimationKeysFile(6000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHierarchyAllocator allocator;
+        ModelFrame* root = nullptr;
+        std::unique_ptr<AnimationController> ours;
+        ASSERT_EQ(LoadMeshHierarchyFromXInMemory(c.bytes, allocator, &root, &ours), platform::Result::Ok);
+        FrameDestroy(root, allocator);
+        Assimp::Importer importer;
+        const aiScene* theirs =
+            importer.ReadFileFromMemory(c.bytes.data(), c.bytes.size(), aiProcess_ConvertToLeftHanded, "x");
+        ASSERT_NE(theirs, nullptr) << importer.GetErrorString();
+        ASSERT_NE(ours, nullptr);
+        ASSERT_EQ(ours->sets.size(), theirs->mNumAnimations);
+        for (unsigned s = 0; s < theirs->mNumAnimations; ++s) {
+            const aiAnimation& set = *theirs->mAnimations[s];
+            EXPECT_EQ(ours->sets[s].name, set.mName.C_Str());
+            ASSERT_EQ(ours->sets[s].animations.size(), set.mNumChannels);
+            for (unsigned a = 0; a < set.mNumChannels; ++a) {
+                const AnimationRecord& animation = ours->sets[s].animations[a];
+                const aiNodeAnim& channel = *set.mChannels[a];
+                SCOPED_TRACE("animation of " + animation.frameName);
+                EXPECT_EQ(animation.frameName, channel.mNodeName.C_Str());
+                ExpectSameKeys(OurKeys(animation, 0), channel.mRotationKeys, channel.mNumRotationKeys, SameRotation);
+                ExpectSameKeys(OurKeys(animation, 1), channel.mScalingKeys, channel.mNumScalingKeys, SameVector);
+                ExpectSameKeys(OurKeys(animation, 2), channel.mPositionKeys, channel.mNumPositionKeys, SameVector);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PublicFiles, OracleTest,

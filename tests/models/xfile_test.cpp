@@ -241,10 +241,10 @@ TEST(XFileLoad, ReadsMatrixKeysOfEitherTypeNumber) {
         ASSERT_EQ(LoadMeshHierarchyFromXInMemory(Bytes(text), allocator, &root, &animations), platform::Result::Ok);
         ASSERT_NE(animations, nullptr);
         const AnimationKeyRecord& key = animations->sets.at(0).animations.at(0).keys.at(0);
-        ASSERT_EQ(key.keys.size(), 2u);
-        EXPECT_EQ(key.keys[1].time, 10u);
-        ASSERT_EQ(key.keys[1].values.size(), 16u);
-        EXPECT_EQ(key.keys[1].values[13], 3.0f);
+        ASSERT_EQ(key.times.size(), 2u);
+        EXPECT_EQ(key.times[1], 10u);
+        ASSERT_EQ(key.values.size(), 32u);
+        EXPECT_EQ(KeyValues(key, 1)[13], 3.0f);
         FrameDestroy(root, allocator);
     }
 }

@@ -180,6 +180,57 @@ TEST_F(RenderTest, AMovedNeedleRedoneInItsOwnRectangleLooksAsTheWholePictureDraw
     g_fCompassTurns = 0.25f;
 }
 
+// Quads wholly outside the scissor never reach GL, and the runs of one texture around a
+// left-out quad become one draw; what is drawn inside the rectangle stays as it was.
+TEST_F(RenderTest, UnderAScissorOnlyQuadsThatTouchItAreDrawn) {
+    const platform::GpuTexture* board = g_WidgetResources.GetTexture(0);
+    ASSERT_NE(board, nullptr);
+    const platform::PixelRect area{40, 30, 200, 120};
+    auto record = [&] {
+        platform::DrawList& list = g_WidgetResources.DrawList();
+        list.AddQuad(board, {10, 10, 100, 100}, {0.3f, 0.5f, 0.5f, 0.7f}, 0xFFFFFFFF);  // across the left edge
+        list.AddQuad(nullptr, {250, 40, 300, 90}, {}, 0xFF0000FF);                      // right of it
+        list.AddQuad(nullptr, {60, 120, 100, 160}, {}, 0xFF00FF00);                     // touching its bottom only
+        list.AddQuad(board, {150, 60, 190, 100}, {0.6f, 0.6f, 0.7f, 0.7f}, 0xFFFFFFFF);  // inside
+        const platform::DrawVertex needle[4] = {{190, 20, 0, 0, 0xFFFF0000}, {196, 20, 0, 0, 0xFFFF0000},
+                                                {260, 80, 0, 0, 0xFFFF0000}, {254, 80, 0, 0, 0xFFFF0000}};
+        list.AddFan(nullptr, needle);  // a turned quad reaching in from above right
+        return g_WidgetResources.RenderDrawList();
+    };
+    EXPECT_EQ(picture.Take(record), 4);
+    std::vector<uint32_t> whole;
+    for (int y = 0; y < PANEL_HEIGHT; ++y)
+        for (int x = 0; x < PANEL_WIDTH; ++x) whole.push_back(picture.At(x, y));
+    int calls = 0;
+    picture.Redo(area, [&] { calls = record(); });
+    EXPECT_EQ(calls, 2) << "the two board quads in one draw, then the needle";
+    for (int y = 0; y < PANEL_HEIGHT; ++y)
+        for (int x = 0; x < PANEL_WIDTH; ++x)
+            ASSERT_EQ(picture.At(x, y), whole[size_t(y) * PANEL_WIDTH + size_t(x)]) << x << ", " << y;
+    g_WidgetResources.DrawList().Clear();
+}
+
+// Start-up reads only the pictures its first picture draws: a slot's file is read the
+// first time the slot is asked for, and only then.
+TEST_F(RenderTest, ASlotsPictureIsReadTheFirstTimeItIsAskedFor) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "zephra-render-test-slot.png";
+    auto write = [&](int width, int height) {
+        ASSERT_TRUE(platform::SavePng(file, {width, height, std::vector<uint8_t>(size_t(width) * height * 4, 200)}));
+    };
+    constexpr int SLOT = 9;
+    write(4, 2);
+    g_WidgetResources.SetTexture(SLOT, file.string());
+    write(8, 16);
+    EXPECT_EQ(g_WidgetResources.TextureWidth(SLOT), 8);
+    EXPECT_EQ(g_WidgetResources.TextureHeight(SLOT), 16);
+    EXPECT_NE(g_WidgetResources.GetTexture(SLOT), nullptr);
+    write(2, 2);
+    EXPECT_EQ(g_WidgetResources.TextureWidth(SLOT), 8) << "read once";
+    g_WidgetResources.SetTexture(SLOT, "");
+    EXPECT_EQ(g_WidgetResources.GetTexture(SLOT), nullptr);
+    std::filesystem::remove(file);
+}
+
 TEST_F(RenderTest, MilesReadoutDrawsItsDigitsAtTheIntroAlpha) {
     dialog.SetMilesReadout(true);
     context.fMilesTraveled = 123456.7f;

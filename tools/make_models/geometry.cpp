@@ -83,6 +83,11 @@ void AddPatch(Mesh& mesh, const Material& material, int nu, int nv, const Surfac
 
 }  // namespace
 
+int Detail::Steps(int full, int least, int tinyLeast) const {
+    const int kept = static_cast<int>(std::lround(static_cast<float>(full) * share));
+    return std::min(full, std::max(tiny ? tinyLeast : least, kept));
+}
+
 std::uint32_t Mesh::MaterialIndex(const Material& material) {
     for (std::uint32_t i = 0; i < materials.size(); ++i) {
         if (materials[i].name == material.name) return i;

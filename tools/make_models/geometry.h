@@ -53,6 +53,19 @@ struct Mesh {
     std::uint32_t MaterialIndex(const Material& material);
 };
 
+// How finely a model's surfaces are cut. The full model keeps every step; a coarser level
+// keeps a share of each surface's steps, but not fewer than the least that keeps the
+// surface's shape, so that its outline stays where the full one's is. A level drawn only
+// where the whole model is a few dozen pixels across may keep fewer still on the parts
+// that are then a pixel or two wide.
+struct Detail {
+    float share = 1;    // of each surface's steps
+    bool tiny = false;  // drawn only where the model is a few dozen pixels across
+
+    int Steps(int full, int least) const { return Steps(full, least, least); }
+    int Steps(int full, int least, int tinyLeast) const;
+};
+
 // A surface point and its texture coordinate for the parameters (u, v) in [0, 1].
 // A zero normal leaves the normal to be worked out from the faces.
 struct SurfacePoint {

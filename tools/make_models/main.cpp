@@ -1,6 +1,6 @@
-// make_models: writes the product's four models, their textures and the lobby cube
-// map into the given folder (the repository's assets/), checking on the way that the
-// car's frames come out at the numbers the program uses. With --preview DIR it also
+// make_models: writes the product's four models, the car's coarser levels, their
+// textures and the lobby cube map into the given folder (the repository's assets/),
+// checking on the way that the car's frames come out at the numbers the program uses. With --preview DIR it also
 // renders the car from a few angles, at rest and with its parts out.
 #include <cmath>
 #include <cstdio>
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     try {
         const std::filesystem::path out = argv[1];
         std::filesystem::create_directories(out);
-        const Frame car = BuildCar();
+        const Frame car = BuildCar(Detail{});
         const Frame path = BuildPath(), logo = BuildLogo(), horizon = BuildHorizon();
         const int total = CountNamed(car) + CountNamed(path) + CountNamed(logo) + CountNamed(horizon);
         if (total >= models::MAX_NAMED_FRAMES) {
@@ -110,6 +110,12 @@ int main(int argc, char** argv) {
         }
         bool ok = WriteXFile(out / "zephra_6.X", car) && WriteXFile(out / "Z_zephra_path.X", path) &&
                   WriteXFile(out / "POMLY_LOGO.x", logo) && WriteXFile(out / "horizon.X", horizon);
+        std::string levelTriangles;
+        for (const CarLevel& level : CAR_LEVELS) {
+            const Frame coarser = BuildCar(level.detail);
+            ok = ok && WriteXFile(out / level.file, coarser);
+            levelTriangles += " " + std::to_string(CountTriangles(coarser));
+        }
         const auto textures = MakeTextures();
         for (const auto& [name, image] : textures) ok = ok && platform::SavePng(out / name, image);
         const platform::CubeImage cube = MakeLobbyCube(128);
@@ -121,8 +127,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make_models: could not write into %s\n", out.c_str());
             return 1;
         }
-        std::printf("make_models: %d named frames (car %d), car %zu triangles\n", total, CountNamed(car),
-                    CountTriangles(car));
+        std::printf("make_models: %d named frames (car %d), car %zu triangles, its levels%s\n", total,
+                    CountNamed(car), CountTriangles(car), levelTriangles.c_str());
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_models: %s\n", e.what());

@@ -5,7 +5,18 @@
 
 namespace make_models {
 
-Frame BuildCar();
+// The car cut as finely as the detail says: every level has the same frames, names,
+// placements, materials and texture mapping, only fewer faces.
+Frame BuildCar(const Detail& detail);
+
+// The car's coarser levels, which the program draws in its place where it is small on
+// screen: some three fifths and somewhat under half of its faces (the many small parts keep
+// the least steps their shapes need).
+struct CarLevel {
+    const char* file;
+    Detail detail;
+};
+inline constexpr CarLevel CAR_LEVELS[] = {{"zephra_6_lod1.X", {0.6f}}, {"zephra_6_lod2.X", {0.35f, true}}};
 Frame BuildPath();
 Frame BuildLogo();
 Frame BuildHorizon();

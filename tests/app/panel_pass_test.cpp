@@ -1,0 +1,188 @@
+// The panel pass on a real device with the dashboard and the attitude ball: a pass that
+// redoes part of the picture leaves it as a whole pass would draw it, and the ball asks
+// for a picture only when it turns visibly, and then only for its own rectangle.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "app/device_resources.h"
+#include "app/frame_step.h"
+#include "flight/idle_car.h"
+#include "flight/overlay.h"
+#include "models/model.h"
+#include "panel/panel_dialogs.h"
+#include "platform/framework.h"
+#include "shared/camera.h"
+#include "shared/car_state.h"
+#include "shared/shell_state.h"
+
+namespace {
+
+namespace framework = platform::framework;
+
+constexpr uint32_t MARK = 0x123456;
+constexpr int WIDTH = 384, HEIGHT = 256;
+
+using Picture = std::vector<uint32_t>;
+
+Picture PanelPicture() {
+    const platform::Surface& s = *g_panelSurfaces.systemSurface;
+    Picture picture(s.Pixels(), s.Pixels() + size_t(WIDTH) * HEIGHT);
+    for (uint32_t& p : picture) p &= 0xFFFFFF;
+    return picture;
+}
+
+void MarkPanelPicture() { std::fill_n(g_panelSurfaces.systemSurface->Pixels(), size_t(WIDTH) * HEIGHT, MARK); }
+
+// The pixels a pass left marked were not redone: there the popup keeps the earlier picture.
+Picture ShownAfterPass(const Picture& before, const Picture& pass) {
+    Picture shown = pass;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] == MARK) shown[i] = before[i];
+    return shown;
+}
+
+int Redone(const Picture& pass) { return int(std::count_if(pass.begin(), pass.end(), [](uint32_t p) { return p != MARK; })); }
+
+int Differing(const Picture& a, const Picture& b) {
+    int count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 1) {
+                ++count;
+                break;
+            }
+    return count;
+}
+
+class PanelPassTest : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        std::filesystem::current_path(ZEPHRA_STAGE_DIR);
+        framework::SetDeviceCallbacks(OnDeviceCreated, OnDeviceReset, nullptr, OnDeviceDestroyed, nullptr);
+        ASSERT_TRUE(Succeeded(framework::Init(false, false, false, false)));
+        ASSERT_TRUE(Succeeded(framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable, ModifyDeviceSettings,
+                                                      nullptr)));
+        ASSERT_TRUE(Succeeded(CreateOverlaySurfaces(*framework::GetDevice())));
+        CreateDialogs();
+        g_pCarModel = std::make_unique<models::CModel>();
+        g_pHorizonModel = std::make_unique<models::CModel>();
+        ASSERT_TRUE(Succeeded(g_pCarModel->Load(ZEPHRA_STAGE_DIR "/zephra_6.X")));
+        ASSERT_TRUE(Succeeded(g_pHorizonModel->Load(ZEPHRA_STAGE_DIR "/horizon.X")));
+        AimCamera();
+        UpdateCarAndCamera(1.0f / 60, FrameInput{});
+    }
+    static void TearDownTestSuite() {
+        DestroyDialogs();
+        g_pHorizonModel.reset();
+        g_pCarModel.reset();
+        ReleaseOverlaySurfaces();
+        framework::Shutdown();
+    }
+
+protected:
+    void SetUp() override {
+        g_nInputDialog = PANEL_DIALOG;
+        g_nPanelPage = widgets::PAGE_DASHBOARD;
+        // A frame step this long turns the ball all the way to the car's attitude.
+        g_fElapsed = 0.1f;
+        g_fHeading = 0.1f;
+        start = g_pCarModel->m_pRoot->TransformationMatrix;
+        ResetRenderPasses();
+        Settle();
+    }
+    void TearDown() override {
+        g_pCarModel->m_pRoot->TransformationMatrix = start;
+        models::UpdateCombinedMatrices(g_pCarModel->m_pRoot, &g_mWorld);
+        g_fElapsed = 0;
+    }
+
+    // Renders until the panel's colours have blended into their states and its picture rests.
+    static void Settle() {
+        for (int frame = 0; frame < 100; ++frame)
+            if (!RenderFrame().panel) return;
+        FAIL() << "the panel's picture never came to rest";
+    }
+
+    // Banks the car by the angle from its start: the ball rolls by as much.
+    void Bank(float angle) {
+        g_pCarModel->m_pRoot->TransformationMatrix = platform::MatrixRotationZ(angle) * start;
+        models::UpdateCombinedMatrices(g_pCarModel->m_pRoot, &g_mWorld);
+    }
+
+    // The picture a whole pass draws now.
+    static Picture WholePass() {
+        ResetRenderPasses();
+        EXPECT_TRUE(RenderFrame().panel);
+        return PanelPicture();
+    }
+
+    platform::Matrix start;
+};
+
+TEST_F(PanelPassTest, ATurnedBallRedoesOnlyItsRectangleAndLooksAsAWholePass) {
+    const Picture before = PanelPicture();
+    MarkPanelPicture();
+    Bank(0.3f);
+    ASSERT_TRUE(RenderFrame().panel);
+    const Picture pass = PanelPicture();
+    EXPECT_GT(Redone(pass), 1000) << "the ball's rectangle";
+    EXPECT_LT(Redone(pass), WIDTH * HEIGHT / 2) << "not the whole panel";
+    const Picture shown = ShownAfterPass(before, pass);
+    const Picture whole = WholePass();
+    EXPECT_GT(Differing(before, whole), 100) << "the ball did not turn visibly";
+    EXPECT_EQ(Differing(shown, whole), 0);
+}
+
+TEST_F(PanelPassTest, ATurnedCompassRedoesItsRectangleAsAWholePassOverTheBallAndBoard) {
+    const Picture before = PanelPicture();
+    for (float heading : {0.3f, 0.55f, 0.8f}) {  // the needle sweeps over the dial's whole rectangle
+        SCOPED_TRACE(heading);
+        const Picture earlier = PanelPicture();
+        MarkPanelPicture();
+        g_fHeading = heading;
+        ASSERT_TRUE(RenderFrame().panel);
+        const Picture pass = PanelPicture();
+        EXPECT_LT(Redone(pass), WIDTH * HEIGHT / 8);
+        const Picture shown = ShownAfterPass(earlier, pass);
+        const Picture whole = WholePass();
+        EXPECT_GT(Differing(before, whole), 20) << "the needle did not move";
+        EXPECT_EQ(Differing(shown, whole), 0);
+    }
+}
+
+TEST_F(PanelPassTest, TheBallAsksForAPictureOnceItsTurnSinceTheLastShowsAQuarterPixel) {
+    // Far below a quarter of a pixel at the ball's rim.
+    Bank(0.0005f);
+    EXPECT_FALSE(RenderFrame().panel);
+    // Turns that small one after another add up from the picture last drawn, not from the
+    // last frame, so the ball never lags behind by more than its threshold.
+    int pictures = 0;
+    for (int step = 2; step <= 200; ++step) {
+        Bank(0.0005f * float(step));
+        pictures += RenderFrame().panel;
+    }
+    EXPECT_GT(pictures, 3);
+    EXPECT_LT(pictures, 100);
+    const Picture shown = PanelPicture();
+    // The ball's picture is at most a quarter of a pixel behind: nearly as a whole pass draws it.
+    EXPECT_LE(Differing(shown, WholePass()), 60);
+
+}
+
+TEST_F(PanelPassTest, AHiddenPanelDrawsNoBallAndShowsItTurnedWhenShownAgain) {
+    g_bShowPanel = 0;
+    ASSERT_TRUE(RenderFrame().panel);
+    EXPECT_EQ(Differing(PanelPicture(), Picture(size_t(WIDTH) * HEIGHT, 0xFFFFFF)), 0);
+    Bank(0.3f);
+    EXPECT_FALSE(RenderFrame().panel);
+    g_bShowPanel = 1;
+    ASSERT_TRUE(RenderFrame().panel);
+    Settle();
+    const Picture shown = PanelPicture();
+    EXPECT_EQ(Differing(shown, WholePass()), 0);
+}
+
+}  // namespace
