@@ -19,15 +19,24 @@
 inline constexpr int TURNTABLE_STEPS = 240;
 inline constexpr size_t TURNTABLE_CACHE_BYTES = 6u << 20;
 
+// A picture as the runs of see-through pixels and of the car's pixels along each row,
+// then the car's pixels, packed.
 struct TurntablePicture {
     platform::PixelRect rect;          // where in the popup's picture the car lies
-    std::vector<std::uint8_t> packed;  // the rectangle's pixels, packed
+    std::uint32_t unpackedBytes = 0;   // the runs and the car's pixels before packing
+    std::uint32_t carPixels = 0;
+    std::vector<std::uint8_t> packed;
 };
 
 struct TurntableCache {
     PassInputs setting;  // everything but the turn, as the pictures were drawn for
     std::unordered_map<int, TurntablePicture> pictures;
     size_t bytes = 0;
+    std::vector<std::uint8_t> unpacked;  // room to unpack one picture in, kept between frames
+    // Set when the last picture is kept; the first picture shown then hands back to the
+    // system what drawing the turn took (the renderer frees a frame's memory only once it
+    // has drawn the next one).
+    bool returnFreeMemory = false;
 };
 
 // The step of the turntable a car root matrix shows, when it is a pure turn about the
@@ -43,5 +52,5 @@ void DropPictures(TurntableCache& cache);
 // Keeps the rectangle of the picture for the step, unless the bound is reached.
 void KeepPicture(TurntableCache& cache, int step, const platform::Surface& picture, const platform::PixelRect& rect);
 // Writes the step's picture into its rectangle of the surface (the rest of the surface is
-// left alone); false when the step is not kept.
-bool ShowPicture(const TurntableCache& cache, int step, platform::Surface& picture, platform::PixelRect& rect);
+// left alone); false when the step is not kept or its packed bytes do not unpack.
+bool ShowPicture(TurntableCache& cache, int step, platform::Surface& picture, platform::PixelRect& rect);

@@ -227,7 +227,7 @@ private:
     std::array<bool, MAX_LIGHTS> m_lightEnabled{};
     Surface* m_sceneTarget = nullptr;
     unsigned m_readFramebuffer = 0;
-    std::vector<uint32_t> m_readRows;
+    std::vector<uint32_t> m_readRow;  // one row, to turn read-back rows over in place
 };
 
 }  // namespace platform

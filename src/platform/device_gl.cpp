@@ -265,19 +265,30 @@ Result Device::GetRenderTargetData(Surface& renderTarget, Surface& systemMemory,
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_readFramebuffer);
     glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                            renderTarget.Owner()->Handle(), 0);
+    // Straight into the picture's rows; GL's first row is the bottom one, so the rows are
+    // turned over in place afterwards. A failed copy leaves the picture as it was: an error
+    // raised before keeps the read from starting, and a read that fails writes nothing.
+    uint32_t* out = systemMemory.Pixels();
+    if (glGetError() != GL_NO_ERROR) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
+        return Result::Fail;
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    const size_t rowPixels = size_t(area.Width());
-    m_readRows.resize(rowPixels * area.Height());
+    glPixelStorei(GL_PACK_ROW_LENGTH, from.width);
     glReadPixels(area.left, from.height - area.bottom, area.Width(), area.Height(), GL_BGRA,
-                 GL_UNSIGNED_INT_8_8_8_8_REV, m_readRows.data());
+                 GL_UNSIGNED_INT_8_8_8_8_REV, out + size_t(area.top) * from.width + area.left);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(previous));
     if (glGetError() != GL_NO_ERROR) return Result::Fail;
-    // GL's first row is the bottom one; our pictures start at the top.
-    uint32_t* out = systemMemory.Pixels();
-    for (int y = area.top; y < area.bottom; ++y)
-        std::memcpy(out + size_t(y) * from.width + area.left,
-                    m_readRows.data() + size_t(area.bottom - 1 - y) * rowPixels, rowPixels * 4);
+    const size_t rowPixels = size_t(area.Width());
+    m_readRow.resize(rowPixels);
+    for (int top = area.top, bottom = area.bottom - 1; top < bottom; ++top, --bottom) {
+        uint32_t* upper = out + size_t(top) * from.width + area.left;
+        uint32_t* lower = out + size_t(bottom) * from.width + area.left;
+        std::memcpy(m_readRow.data(), upper, rowPixels * 4);
+        std::memcpy(upper, lower, rowPixels * 4);
+        std::memcpy(lower, m_readRow.data(), rowPixels * 4);
+    }
     return Result::Ok;
 }
 

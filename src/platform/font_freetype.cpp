@@ -1,5 +1,6 @@
 // Fonts through fontconfig (which face) and FreeType (its glyphs), packed into rows of
-// a 512 × 512 atlas of white texels whose alpha is the glyph's coverage.
+// a 512 × 512 atlas of white texels whose alpha is the glyph's coverage, kept as that
+// alpha alone until it is uploaded.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,10 +9,10 @@
 #include <cmath>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/font.h"
 #include "platform/gpu_texture.h"
-#include "platform/image.h"
 
 namespace platform {
 namespace {
@@ -56,7 +57,7 @@ struct Font::Impl {
     std::string path, family;
     int pixelHeight = 0, ascent = 0, lineHeight = 0;
     std::unordered_map<char32_t, GlyphInfo> glyphs;
-    Image atlas;
+    std::vector<uint8_t> atlas;  // the alpha of every texel
     int penX = PADDING, penY = PADDING, rowHeight = 0;
     int dirtyFirst = ATLAS_SIZE, dirtyEnd = 0;  // atlas rows not yet uploaded
     std::shared_ptr<GpuTexture> texture;
@@ -77,8 +78,7 @@ struct Font::Impl {
         if (penY + height + PADDING > ATLAS_SIZE || width + 2 * PADDING > ATLAS_SIZE) return false;
         for (int row = 0; row < height; ++row) {
             const uint8_t* coverage = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
-            uint8_t* texel = atlas.rgba.data() + (size_t(penY + row) * ATLAS_SIZE + size_t(penX)) * 4;
-            for (int column = 0; column < width; ++column, texel += 4) texel[3] = coverage[column];
+            std::copy_n(coverage, width, atlas.data() + size_t(penY + row) * ATLAS_SIZE + size_t(penX));
         }
         glyph.u0 = float(penX) / ATLAS_SIZE;
         glyph.v0 = float(penY) / ATLAS_SIZE;
@@ -115,10 +115,7 @@ std::unique_ptr<Font> Font::Open(const std::string& family, int pixelHeight, int
     impl->pixelHeight = pixelHeight;
     impl->ascent = int(std::lround(face->size->metrics.ascender / 64.0));
     impl->lineHeight = std::max(1, int(std::lround(face->size->metrics.height / 64.0)));
-    impl->atlas.width = impl->atlas.height = ATLAS_SIZE;
-    impl->atlas.rgba.resize(size_t(ATLAS_SIZE) * ATLAS_SIZE * 4, 0);
-    for (size_t i = 0; i < impl->atlas.rgba.size(); i += 4)
-        impl->atlas.rgba[i] = impl->atlas.rgba[i + 1] = impl->atlas.rgba[i + 2] = 255;
+    impl->atlas.assign(size_t(ATLAS_SIZE) * ATLAS_SIZE, 0);
     return std::unique_ptr<Font>(new Font(std::move(impl)));
 }
 
@@ -162,11 +159,11 @@ float Font::Kerning(char32_t left, char32_t right) {
 const GpuTexture* Font::Texture() {
     Impl& impl = *m_impl;
     if (!impl.texture) {
-        impl.texture = CreateFlatTexture(impl.atlas);
+        impl.texture = CreateCoverageTexture(ATLAS_SIZE, ATLAS_SIZE, impl.atlas);
         impl.dirtyFirst = ATLAS_SIZE;
         impl.dirtyEnd = 0;
     } else if (impl.dirtyFirst < impl.dirtyEnd) {
-        UpdateTextureRows(*impl.texture, impl.atlas, impl.dirtyFirst, impl.dirtyEnd);
+        UpdateCoverageRows(*impl.texture, impl.atlas, impl.dirtyFirst, impl.dirtyEnd);
         impl.dirtyFirst = ATLAS_SIZE;
         impl.dirtyEnd = 0;
     }

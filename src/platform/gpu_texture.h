@@ -4,7 +4,10 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "platform/image.h"
 
@@ -26,6 +29,7 @@ private:
     friend std::shared_ptr<GpuTexture> CreateTexture(const MipChain&);
     friend std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage&);
     friend std::shared_ptr<GpuTexture> CreateFlatTexture(const Image&);
+    friend std::shared_ptr<GpuTexture> CreateFlatBgra(int, int, const std::vector<std::uint8_t>&);
     GpuTexture() = default;
     TextureKind m_kind = TextureKind::Flat;
     unsigned m_handle = 0;
@@ -42,6 +46,10 @@ std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage& cube);
 std::shared_ptr<GpuTexture> CreateFlatTexture(const Image& image);
 // Uploads rows firstRow to endRow − 1 of a picture of the texture's size into it.
 bool UpdateTextureRows(GpuTexture& texture, const Image& image, int firstRow, int endRow);
+// The same for a picture of white texels given by their alpha alone, one byte a texel
+// (a glyph atlas): a quarter of the memory while it waits for its upload.
+std::shared_ptr<GpuTexture> CreateCoverageTexture(int width, int height, std::span<const std::uint8_t> alpha);
+bool UpdateCoverageRows(GpuTexture& texture, std::span<const std::uint8_t> alpha, int firstRow, int endRow);
 
 // Through the cache; null when the file is missing or not a picture of that kind.
 std::shared_ptr<GpuTexture> CreateTextureFromFile(const std::filesystem::path& path);

@@ -87,21 +87,44 @@ std::vector<uint8_t> PremultipliedBgra(const Image& image, int firstRow, int end
     return texels;
 }
 
-std::shared_ptr<GpuTexture> CreateFlatTexture(const Image& image) {
-    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * image.height * 4)
-        return nullptr;
+std::shared_ptr<GpuTexture> CreateFlatBgra(int width, int height, const std::vector<uint8_t>& texels) {
     std::shared_ptr<GpuTexture> texture(new GpuTexture());
-    texture->m_width = image.width;
-    texture->m_height = image.height;
+    texture->m_width = width;
+    texture->m_height = height;
     glGenTextures(1, &texture->m_handle);
     glBindTexture(GL_TEXTURE_2D, texture->m_handle);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const std::vector<uint8_t> texels = PremultipliedBgra(image, 0, image.height);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
     SetSampling(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) return nullptr;
     return texture;
+}
+
+namespace {
+
+// White texels of the given alpha, premultiplied: every channel is the alpha.
+std::vector<uint8_t> CoverageBgra(std::span<const uint8_t> alpha) {
+    std::vector<uint8_t> texels(alpha.size() * 4);
+    for (size_t i = 0; i < alpha.size(); ++i) std::fill_n(texels.begin() + std::ptrdiff_t(i * 4), 4, alpha[i]);
+    return texels;
+}
+
+bool UploadRows(GpuTexture& texture, int firstRow, int endRow, const std::vector<uint8_t>& texels) {
+    glBindTexture(GL_TEXTURE_2D, texture.Handle());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, texture.Width(), endRow - firstRow, GL_BGRA, GL_UNSIGNED_BYTE,
+                    texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace
+
+std::shared_ptr<GpuTexture> CreateFlatTexture(const Image& image) {
+    if (image.width <= 0 || image.height <= 0 || image.rgba.size() != size_t(image.width) * image.height * 4)
+        return nullptr;
+    return CreateFlatBgra(image.width, image.height, PremultipliedBgra(image, 0, image.height));
 }
 
 bool UpdateTextureRows(GpuTexture& texture, const Image& image, int firstRow, int endRow) {
@@ -111,13 +134,22 @@ bool UpdateTextureRows(GpuTexture& texture, const Image& image, int firstRow, in
     firstRow = std::max(firstRow, 0);
     endRow = std::min(endRow, image.height);
     if (firstRow >= endRow) return true;
-    glBindTexture(GL_TEXTURE_2D, texture.Handle());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const std::vector<uint8_t> texels = PremultipliedBgra(image, firstRow, endRow);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, image.width, endRow - firstRow, GL_BGRA, GL_UNSIGNED_BYTE,
-                    texels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return glGetError() == GL_NO_ERROR;
+    return UploadRows(texture, firstRow, endRow, PremultipliedBgra(image, firstRow, endRow));
+}
+
+std::shared_ptr<GpuTexture> CreateCoverageTexture(int width, int height, std::span<const uint8_t> alpha) {
+    if (width <= 0 || height <= 0 || alpha.size() != size_t(width) * height) return nullptr;
+    return CreateFlatBgra(width, height, CoverageBgra(alpha));
+}
+
+bool UpdateCoverageRows(GpuTexture& texture, std::span<const uint8_t> alpha, int firstRow, int endRow) {
+    const size_t width = size_t(texture.Width());
+    if (alpha.size() != width * texture.Height()) return false;
+    firstRow = std::max(firstRow, 0);
+    endRow = std::min(endRow, texture.Height());
+    if (firstRow >= endRow) return true;
+    return UploadRows(texture, firstRow, endRow,
+                      CoverageBgra(alpha.subspan(size_t(firstRow) * width, size_t(endRow - firstRow) * width)));
 }
 
 std::shared_ptr<GpuTexture> CreateCubeTexture(const CubeImage& cube) {

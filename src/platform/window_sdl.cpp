@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +49,13 @@ struct Window {
     bool unshaped = false;  // blended: the shape has been lifted for the compositor
     std::vector<uint32_t> picture;  // the last picture shown, to skip unchanged repaints
     std::vector<uint8_t> mask;
+    std::vector<XRectangle> shape;  // the rectangles of the mask the server last got
+    int shapeKind = -1;             // which shape of the window they set; none yet
+    // The last picture sent to the server, by the serial of its request, and whether the
+    // server has since lost part of what the window shows.
+    unsigned long putSerial = 0;
+    PixelRect putArea;
+    bool lost = false;
     std::vector<uint32_t> premultiplied;
     struct Timer {
         unsigned id;
@@ -228,12 +236,73 @@ void UpdateShapeMask(Window& window, const uint32_t* pixels, int width, int heig
     }
 }
 
+// The runs of set bits along a row of the mask, as one-row rectangles.
+void AddRowRuns(const uint8_t* bits, int rowBytes, short y, std::vector<XRectangle>& out) {
+    bool inside = false;
+    int start = 0;
+    for (int i = 0; i < rowBytes; ++i) {
+        const uint8_t byte = bits[i];
+        if (byte == (inside ? 0xFF : 0x00)) continue;
+        for (int k = 0; k < 8; ++k) {
+            if (bool(byte >> k & 1) == inside) continue;
+            const int x = i * 8 + k;
+            if (inside) out.push_back({short(start), y, static_cast<unsigned short>(x - start), 1});
+            start = x;
+            inside = !inside;
+        }
+    }
+    if (inside) out.push_back({short(start), y, static_cast<unsigned short>(rowBytes * 8 - start), 1});
+}
+
+// The mask as rectangles in the bands the server keeps regions in: a row whose runs are
+// those of the row above widens its band instead of starting one.
+void ShapeRectangles(const std::vector<uint8_t>& mask, int rowBytes, int height, std::vector<XRectangle>& out) {
+    out.clear();
+    size_t band = 0;  // the first rectangle of the last band
+    for (int y = 0; y < height; ++y) {
+        const size_t row = out.size();
+        AddRowRuns(mask.data() + size_t(y) * rowBytes, rowBytes, short(y), out);
+        const size_t runs = out.size() - row, bandRuns = row - band;
+        const bool sameRuns = row > band && runs == bandRuns && out[band].y + out[band].height == y &&
+                              std::equal(out.begin() + std::ptrdiff_t(row), out.end(), out.begin() + std::ptrdiff_t(band),
+                                         [](const XRectangle& a, const XRectangle& b) {
+                                             return a.x == b.x && a.width == b.width;
+                                         });
+        if (sameRuns) {
+            out.resize(row);
+            for (size_t i = band; i < row; ++i) ++out[i].height;
+        } else if (runs > 0) {
+            band = row;
+        }
+    }
+}
+
+bool SameRectangles(const std::vector<XRectangle>& a, const std::vector<XRectangle>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(XRectangle)) == 0;
+}
+
+// Sends the mask as the window's shape of the kind, unless the server has it already. As
+// banded rectangles it is a request of a few kilobytes the server takes as it is; a mask
+// too ragged for one request goes as a bitmap, which the server must scan.
 void ApplyShape(Window& window, int kind, int width, int height) {
-    Pixmap bitmap = XCreateBitmapFromData(window.display, window.xid,
-                                          reinterpret_cast<const char*>(window.mask.data()),
-                                          unsigned(width), unsigned(height));
-    XShapeCombineMask(window.display, window.xid, kind, 0, 0, bitmap, ShapeSet);
-    XFreePixmap(window.display, bitmap);
+    const int rowBytes = (width + 7) / 8;
+    std::vector<XRectangle> rectangles;
+    ShapeRectangles(window.mask, rowBytes, height, rectangles);
+    if (kind == window.shapeKind && SameRectangles(rectangles, window.shape)) return;
+    const long extended = XExtendedMaxRequestSize(window.display);
+    const long requestWords = extended > 0 ? extended : XMaxRequestSize(window.display);
+    if (4 + 2 * long(rectangles.size()) <= requestWords) {
+        XShapeCombineRectangles(window.display, window.xid, kind, 0, 0, rectangles.data(), int(rectangles.size()),
+                                ShapeSet, YXBanded);
+    } else {
+        Pixmap bitmap = XCreateBitmapFromData(window.display, window.xid,
+                                              reinterpret_cast<const char*>(window.mask.data()), unsigned(width),
+                                              unsigned(height));
+        XShapeCombineMask(window.display, window.xid, kind, 0, 0, bitmap, ShapeSet);
+        XFreePixmap(window.display, bitmap);
+    }
+    window.shape = std::move(rectangles);
+    window.shapeKind = kind;
 }
 
 // The picture's colours are laid over white: c = k·a + 255·(1 − a) for a colour k of
@@ -497,6 +566,17 @@ void NoteEventTarget(const SDL_SysWMmsg& message) {
     case ReparentNotify:
         if (Window* window = FindWindowByXid(event.xreparent.window)) SetFrameNoShadow(*window);
         break;
+    case Expose:
+        // A shape that grows exposes the window where it grew, as the server works through
+        // the shape's request; the picture sent right after it covers that already.
+        if (Window* window = FindWindowByXid(event.xexpose.window)) {
+            const XExposeEvent& e = event.xexpose;
+            const PixelRect& put = window->putArea;
+            const bool covered = e.serial < window->putSerial && e.x >= put.left && e.y >= put.top &&
+                                 e.x + e.width <= put.right && e.y + e.height <= put.bottom;
+            window->lost = window->lost || !covered;
+        }
+        break;
     default: break;
     }
 }
@@ -576,8 +656,9 @@ bool Translate(const SDL_Event& event, Message& message) {
         if (!window) return false;
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
             Regrab();
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED && window->lost) {
             // The server lost what the window showed: the next paint draws it again.
+            window->lost = false;
             window->invalid = true;
             window->picture.clear();
         }
@@ -620,16 +701,45 @@ bool NextPending(Message& message) {
     return true;
 }
 
-// Reads SDL's queue, asking the X server for news at most once a millisecond: every ask
-// is a round of system calls, and the loop asks several times a frame.
+// SDL's pump makes a handful of calls into the server's connection, each a read that
+// mostly finds nothing, and the loop comes by here a few hundred times a second. So SDL
+// pumps when the server has sent something or a wait ended for it, and every few
+// milliseconds anyway for what SDL does on its own time (a focus change it holds back).
+bool g_pumpDue = true;
+uint64_t g_lastPump = 0;
+constexpr uint64_t SDL_OWN_TIME_MS = 20;
+
+Display* SharedDisplay() { return g_windows.empty() ? nullptr : g_windows.front()->display; }
+
+// One read of the connection, which also queues what it brought.
+bool ServerHasNews() {
+    Display* display = SharedDisplay();
+    return !display || XEventsQueued(display, QueuedAfterReading) > 0;
+}
+
 bool NextEvent(SDL_Event& event) {
-    static uint64_t lastPump = 0;
     if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return true;
     const uint64_t now = SDL_GetTicks64();
-    if (now == lastPump) return false;
-    lastPump = now;
+    if (!g_pumpDue && now < g_lastPump + SDL_OWN_TIME_MS && !ServerHasNews()) return false;
+    g_pumpDue = false;
+    g_lastPump = now;
     SDL_PumpEvents();
     return SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+// Waits on the server's connection itself: SDL's own wait pumps before and after.
+void WaitOnConnection(Display* display, double seconds) {
+    // The requests go out, and what has come in, also into the connection's own queue
+    // while a reply was awaited, is queued where the pump finds it.
+    if (XPending(display) > 0 || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        g_pumpDue = true;
+        return;
+    }
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+    const timespec timeout{time_t(nanoseconds.count() / 1000000000), long(nanoseconds.count() % 1000000000)};
+    // News, or a signal: the pump looks either way.
+    if (ppoll(&connection, 1, &timeout, nullptr) != 0) g_pumpDue = true;
 }
 
 const CompositorQuery& QueryCompositor() {
@@ -739,6 +849,7 @@ void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, 
         // A new window, a lost picture or another way of showing it: everything again.
         window.picture.assign(size_t(width) * height, 0);
         window.mask.clear();
+        window.shapeKind = -1;
     }
     const PixelRect whole{0, 0, width, height};
     const PixelRect area =
@@ -756,7 +867,11 @@ void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, 
             else
                 ShowShaped(window, *surface, pixels, width, height, pitchBytes, shown);
             const SDL_Rect rect{shown.left, shown.top, shown.Width(), shown.Height()};
-            if (!shown.Empty()) SDL_UpdateWindowSurfaceRects(window.sdl, &rect, 1);
+            if (!shown.Empty()) {
+                window.putSerial = NextRequest(window.display);
+                window.putArea = shown;
+                SDL_UpdateWindowSurfaceRects(window.sdl, &rect, 1);
+            }
         }
         if (Composited(window) && !window.unshaped) {
             // The picture is in place: lift the shape the window was created or last shown with.
@@ -817,6 +932,10 @@ void WaitMessage(double seconds) {
             wait = std::min(wait, timer.due > now ? (timer.due - now) / 1000.0 : 0.0);
     }
     if (wait <= 0) return;
+    if (Display* display = SharedDisplay()) {
+        WaitOnConnection(display, wait);
+        return;
+    }
     const int milliseconds = int(wait * 1000.0);
     if (milliseconds > 0) {
         SDL_WaitEventTimeout(nullptr, milliseconds);
