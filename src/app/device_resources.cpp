@@ -105,6 +105,19 @@ Result CreateSurfaceSet(platform::Device& device, int width, int height, Overlay
 
 void SizePanelForDialog() { g_nPanelWidth = IsEditorShown() ? EDITOR_PANEL_WIDTH : DASHBOARD_PANEL_WIDTH; }
 
+OverlaySurfaces& CarStillSurfaces(platform::Device& device) {
+    OverlaySurfaces& set = g_carStillSurfaces;
+    if (set.renderToSurface || !g_carSurfaces.surface || !g_carSurfaces.renderToSurface) return set;
+    const platform::SurfaceDesc& desc = g_carSurfaces.surface->Desc();
+    if (Failed(CreateRenderTexture(device, desc.width, desc.height, set))) {
+        Release(set);
+        return set;
+    }
+    set.surface = set.texture->SurfaceLevel0();
+    if (Failed(CreateRenderToSurface(device, set, g_carSurfaces.renderToSurface->Samples()))) Release(set);
+    return set;
+}
+
 OverlaySurfaces& PanelSurfaces(platform::Device* device) {
     if (g_nPanelWidth != EDITOR_PANEL_WIDTH) return g_panelSurfaces;
     if (!g_editorPanelSurfaces.systemSurface && device &&
@@ -130,6 +143,7 @@ Result CreateOverlaySurfaces(platform::Device& device) {
 }
 
 void ReleaseOverlaySurfaces() {
+    Release(g_carStillSurfaces);
     Release(g_editorPanelSurfaces);
     Release(g_panelSurfaces);
     Release(g_carSurfaces);

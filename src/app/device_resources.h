@@ -35,6 +35,13 @@ inline OverlaySurfaces g_editorPanelSurfaces;
 constexpr int EDITOR_PANEL_WIDTH = 512;
 constexpr int DASHBOARD_PANEL_WIDTH = 384;
 
+// The car drawn without the parts that move while the rest stands still (the fans of the
+// hovering car, a swinging door), in the size and samples of the car's target: each frame
+// copies it where those parts were and are, and draws only them over it. Made the first
+// time parts move alone (null render object when it cannot be); it has no system copy.
+inline OverlaySurfaces g_carStillSurfaces;
+OverlaySurfaces& CarStillSurfaces(platform::Device& device);
+
 // The panel popup's width follows the input dialog: 512 for the editor's, else 384.
 void SizePanelForDialog();
 // The surfaces of the panel's current width; the editor's are made on first use (null

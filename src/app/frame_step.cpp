@@ -61,6 +61,22 @@ PassRecord g_carPass, g_panelPass;
 std::optional<platform::PixelRect> g_carTargetArea, g_carShownArea;
 TurntableCache g_turntable;
 PassInputs g_lastCarSetting;
+// The car as the picture in its render target and popup shows it: what it was seen
+// through and the combined matrix of each frame in walk order, so that a frame in which
+// only parts moved draws only where they were and are. Empty places: not known.
+struct CarDrawn {
+    PassInputs view;
+    std::vector<platform::Matrix> places;
+};
+CarDrawn g_carDrawn;
+// The car without its moving parts as g_carStillSurfaces holds it: what it was seen
+// through, each frame's place then, and the frames it leaves out. Empty places: nothing.
+struct CarStill {
+    PassInputs view;
+    std::vector<platform::Matrix> places;
+    std::vector<const models::ModelFrame*> moving;
+};
+CarStill g_carStill;
 float g_fCarAlphaShown = -1, g_fPanelAlphaShown = -1;
 
 struct LightSetting {
@@ -131,9 +147,9 @@ bool EndPass(platform::Device& device, OverlaySurfaces& surfaces, const platform
     return true;
 }
 
-// Sets what every drawn frame of a pass shares and draws the model.
+// Sets what every drawn frame of a pass shares and draws the model, or what the limits take.
 void DrawPass(platform::Device& device, const models::CModel& model, const platform::Matrix& view,
-              const platform::Matrix& projection) {
+              const platform::Matrix& projection, const models::DrawLimits* limits = nullptr) {
     const models::DrawView drawView = models::MakeDrawView(view, projection);
     if (g_pDefaultEffect) {
         const platform::Matrix& M = model.m_pRoot->TransformationMatrix;
@@ -144,13 +160,18 @@ void DrawPass(platform::Device& device, const models::CModel& model, const platf
         platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView));
         platform::IgnoreResult(g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * drawView.viewProjection));
     }
-    models::DrawModel(model, device, drawView);
+    models::DrawModel(model, device, drawView, models::BodyDrawing::Batched, limits);
 }
 
-void DrawCar(platform::Device& device) {
+// The car or its level for its size, posed as the car stands: the limits' moving frames
+// and the kept places are the drawn model's.
+const models::CModel& CarToDraw() {
+    return CarModelToDraw(*g_pCarModel, g_mView, g_mCarProjection, g_nCarWindowHeight);
+}
+
+void DrawCar(platform::Device& device, const models::DrawLimits* limits = nullptr) {
     if (!g_pCarModel->m_pRoot) return;
-    DrawPass(device, CarModelToDraw(*g_pCarModel, g_mView, g_mCarProjection, g_nCarWindowHeight), g_mView,
-             g_mCarProjection);
+    DrawPass(device, CarToDraw(), g_mView, g_mCarProjection, limits);
 }
 
 bool HasHorizon() { return g_pHorizonModel && g_pHorizonModel->m_pRoot && g_pCarModel->m_pRoot; }
@@ -200,15 +221,91 @@ void DrawHorizon(platform::Device& device) {
     DrawPass(device, *g_pHorizonModel, view, projection);
 }
 
-// The car's picture follows the camera, the car popup's patch of the view and the pose of
-// every frame of the car.
+// What the car is seen through: the camera, the car popup's patch of the view and the
+// colour of the eye light, which the attitude ball's pass sets on the shared effect.
+void CarView(PassInputs& inputs) {
+    inputs.Add(g_mView);
+    inputs.Add(g_mCarProjection);
+    if (const platform::ParamValue* colour = g_pDefaultEffect ? g_pDefaultEffect->Value("g_vLightColor") : nullptr)
+        for (float value : colour->floats) inputs.Add(value);
+}
+
+// The car's picture follows what it is seen through and the pose of every frame of the car.
 bool CarPassNeeded() {
     static PassInputs now;
     now.Clear();
-    now.Add(g_mView);
-    now.Add(g_mCarProjection);
+    CarView(now);
     now.AddFrames(*g_pCarModel);
     return g_carPass.NeedsDrawing(now);
+}
+
+// What the car is seen through and each frame's place, as they are now.
+void KeepCarAsPosed(PassInputs& view, std::vector<platform::Matrix>& places) {
+    view.Clear();
+    CarView(view);
+    places.clear();
+    models::WalkFrames(CarToDraw().m_pRoot, [&](models::ModelFrame& frame) { places.push_back(frame.CombinedMatrix); });
+}
+
+void KeepCarDrawn() { KeepCarAsPosed(g_carDrawn.view, g_carDrawn.places); }
+
+// Merges overlapping rectangles until none overlap, so no pixel is drawn twice.
+void MergeOverlapping(std::vector<platform::PixelRect>& rects) {
+    for (size_t i = 0; i < rects.size();) {
+        const auto other = std::find_if(rects.begin() + long(i) + 1, rects.end(),
+                                        [&](const platform::PixelRect& r) { return platform::Overlap(rects[i], r); });
+        if (other == rects.end()) {
+            ++i;
+            continue;
+        }
+        rects[i] = platform::Union(rects[i], *other);
+        rects.erase(other);
+        i = 0;
+    }
+}
+
+// Where the car's picture must change when, since it was drawn, only parts of the car
+// moved (what it is seen through and the root as they were): where each moved frame's
+// meshes were and where they are. A frame moves with its parent, so a part's children
+// count as moved with it; moved gets those frames of the model drawn. False when the
+// whole car is drawn again: anything else changed, or the parts cover so much of the car
+// that a whole drawing costs no more.
+bool MovedPartsAreas(std::vector<platform::PixelRect>& areas, std::vector<const models::ModelFrame*>& moved) {
+    static PassInputs view;
+    view.Clear();
+    CarView(view);
+    if (g_carDrawn.places.empty() || !SameInputs(view, g_carDrawn.view)) return false;
+    const platform::Matrix viewProjection = g_mView * g_mCarProjection;
+    const int width = g_nCarWindowWidth, height = g_nCarWindowHeight;
+    const platform::PixelRect whole{0, 0, width, height};
+    areas.clear();
+    moved.clear();
+    size_t i = 0;
+    bool known = true;
+    models::WalkFrames(CarToDraw().m_pRoot, [&](models::ModelFrame& frame) {
+        const size_t n = i++;
+        if (!known) return;
+        // Another car, or the root moved and the whole car with it.
+        if (n >= g_carDrawn.places.size() ||
+            (n == 0 && !SameMatrix(g_carDrawn.places[0], frame.CombinedMatrix))) {
+            known = false;
+            return;
+        }
+        const platform::Matrix& was = g_carDrawn.places[n];
+        if (SameMatrix(was, frame.CombinedMatrix)) return;
+        moved.push_back(&frame);
+        const platform::PixelRect area =
+            platform::Union(models::FrameRect(frame, was, viewProjection, width, height),
+                            models::FrameRect(frame, frame.CombinedMatrix, viewProjection, width, height));
+        if (area == whole) known = false;  // behind the eye
+        if (!area.Empty()) areas.push_back(area);
+    });
+    if (!known || i != g_carDrawn.places.size() || !g_carTargetArea) return false;
+    MergeOverlapping(areas);
+    const platform::PixelRect car = *g_carTargetArea;
+    long redrawn = 0;
+    for (const platform::PixelRect& area : areas) redrawn += long(area.Width()) * area.Height();
+    return 2 * redrawn <= long(car.Width()) * car.Height();
 }
 
 // Parked on the turning turntable, with nothing else moving the car.
@@ -238,6 +335,7 @@ platform::PixelRect Anywhere(const std::optional<platform::PixelRect>& area) {
 bool CarPassFailed() {
     g_carPass.Forget();
     g_carTargetArea.reset();
+    g_carDrawn.places.clear();
     return false;
 }
 
@@ -252,6 +350,92 @@ bool RenderCar(platform::Device& device) {
     DrawCar(device);
     if (!EndPass(device, g_carSurfaces, area)) return CarPassFailed();
     g_carTargetArea = g_carShownArea = now;
+    KeepCarDrawn();
+    return true;
+}
+
+bool Contains(const std::vector<const models::ModelFrame*>& frames, const models::ModelFrame* frame) {
+    return std::find(frames.begin(), frames.end(), frame) != frames.end();
+}
+
+// Whether the kept still parts show the car as it stands now but for the moved frames:
+// the view and every frame they do not leave out as they were.
+bool StillPartsFit(const std::vector<const models::ModelFrame*>& moved) {
+    static PassInputs view;
+    view.Clear();
+    CarView(view);
+    if (g_carStill.places.empty() || !SameInputs(view, g_carStill.view)) return false;
+    if (!std::all_of(moved.begin(), moved.end(), [](const models::ModelFrame* f) { return Contains(g_carStill.moving, f); }))
+        return false;
+    size_t i = 0;
+    bool same = true;
+    models::WalkFrames(CarToDraw().m_pRoot, [&](models::ModelFrame& frame) {
+        const size_t n = i++;
+        if (!same || Contains(g_carStill.moving, &frame)) return;
+        same = n < g_carStill.places.size() && SameMatrix(g_carStill.places[n], frame.CombinedMatrix);
+    });
+    return same && i == g_carStill.places.size();
+}
+
+// Draws the car without the moving frames into the still parts' target, for the frames
+// in which only they move.
+bool DrawStillParts(platform::Device& device, OverlaySurfaces& still,
+                    const std::vector<const models::ModelFrame*>& moving) {
+    g_carStill.places.clear();
+    if (Failed(still.renderToSurface->BeginScene(*still.surface))) return false;
+    // Inside the scene just opened, the clear cannot fail.
+    platform::IgnoreResult(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0));
+    SetLights(device);
+    const models::DrawLimits limits{{}, g_nCarWindowWidth, g_nCarWindowHeight, models::ModelParts::Still, moving};
+    DrawCar(device, &limits);
+    // The copies read its samples, so none need resolving.
+    const platform::PixelRect none;
+    if (Failed(still.renderToSurface->EndScene(&none))) return false;
+    KeepCarAsPosed(g_carStill.view, g_carStill.places);
+    g_carStill.moving = moving;
+    return true;
+}
+
+// Opens the car's scene and makes the areas ready for the moving parts: the kept still
+// parts copied there (drawn first when they do not fit), or else cleared. False when the
+// scene did not open; stillCopied tells which was done.
+bool BeginMovedParts(platform::Device& device, const std::vector<platform::PixelRect>& areas,
+                     const std::vector<const models::ModelFrame*>& moved, bool& stillCopied) {
+    OverlaySurfaces& still = CarStillSurfaces(device);
+    const bool stillReady = still.renderToSurface && (StillPartsFit(moved) || DrawStillParts(device, still, moved));
+    // The areas are made ready below.
+    if (!BeginPass(device, g_carSurfaces, platform::PixelRect{})) return false;
+    stillCopied =
+        stillReady && Succeeded(g_carSurfaces.renderToSurface->CopyRects(*still.renderToSurface, areas));
+    if (stillCopied) return true;
+    g_carStill.places.clear();
+    for (const platform::PixelRect& area : areas)
+        // Inside the scene just opened, a clear cannot fail.
+        platform::IgnoreResult(
+            device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0, &area));
+    return true;
+}
+
+// Draws the car again only in the areas where moved frames were and are, each under its
+// own scissor; the picture outside them stays as it was drawn. Over the kept still parts
+// only the moving frames and the windows and decals are drawn, else all that may cover
+// each area.
+bool RenderMovedParts(platform::Device& device, const std::vector<platform::PixelRect>& areas,
+                      const std::vector<const models::ModelFrame*>& moved) {
+    KeepCarDrawn();
+    if (areas.empty()) return false;  // only frames without meshes moved
+    bool stillCopied = false;
+    if (!BeginMovedParts(device, areas, moved, stillCopied)) return CarPassFailed();
+    SetLights(device);
+    const models::DrawLimits limits{areas, g_nCarWindowWidth, g_nCarWindowHeight,
+                                    stillCopied ? models::ModelParts::Moving : models::ModelParts::All,
+                                    g_carStill.moving};
+    DrawCar(device, &limits);
+    platform::PixelRect all;
+    for (const platform::PixelRect& area : areas) all = platform::Union(all, area);
+    if (!EndPass(device, g_carSurfaces, all)) return CarPassFailed();
+    g_carTargetArea = g_carShownArea =
+        models::ProjectedRect(*g_pCarModel, g_mView * g_mCarProjection, g_nCarWindowWidth, g_nCarWindowHeight);
     return true;
 }
 
@@ -260,6 +444,7 @@ bool ShowKeptCar(int step) {
     platform::Surface& picture = *g_carSurfaces.systemSurface;
     platform::PixelRect rect;
     const platform::PixelRect was = Anywhere(g_carShownArea);
+    g_carDrawn.places.clear();  // the popup's picture is no longer the render target's
     for (int y = was.top; y < was.bottom; ++y)
         std::fill_n(picture.Pixels() + size_t(y) * picture.Desc().width + was.left, was.Width(), 0x00FFFFFFu);
     if (!ShowPicture(g_turntable, step, picture, rect)) {
@@ -303,7 +488,10 @@ bool CarPass(platform::Device& device) {
     if (step) return TurntableCarPass(device, *step);
     if (!g_turntable.pictures.empty()) DropPictures(g_turntable);
     g_lastCarSetting.Clear();
-    return CarPassNeeded() && RenderCar(device);
+    if (!CarPassNeeded()) return false;
+    static std::vector<platform::PixelRect> areas;
+    static std::vector<const models::ModelFrame*> moved;
+    return MovedPartsAreas(areas, moved) ? RenderMovedParts(device, areas, moved) : RenderCar(device);
 }
 
 // The part of the panel's picture to draw again. It follows whether the panel shows and
@@ -401,6 +589,8 @@ void ResetFrameClock() { g_frameClock = FrameClock{}; }
 FrameInput SampleFrameInput() { return {platform::GetCursorPosition(), g_fTime}; }
 
 void ResetRenderPasses() {
+    g_carDrawn.places.clear();
+    g_carStill.places.clear();
     g_carTargetArea.reset();
     g_carShownArea.reset();
     DropPictures(g_turntable);

@@ -24,6 +24,8 @@ struct PassInputs {
 // True when no value differs by more than a hundred-thousandth: far below what moves a
 // pixel, and above the last-bit jitter of smoothing that has settled.
 bool SameInputs(const PassInputs& a, const PassInputs& b);
+// The same measure for two matrices.
+bool SameMatrix(const platform::Matrix& a, const platform::Matrix& b);
 
 // The inputs of a pass as they were when it was last drawn.
 struct PassRecord {

@@ -96,6 +96,109 @@ const Mesh& DrawnMesh(const ModelMeshContainer& container) {
     return container.pSkinInfo && container.pSkinnedMesh ? *container.pSkinnedMesh : container.MeshData;
 }
 
+// The drawn mesh's bounds in its frame's space; null for a container without device data or faces.
+const std::pair<platform::Vector3, platform::Vector3>* MeshBounds(const ModelMeshContainer& container) {
+    ContainerDeviceData* data = FindDeviceData(container);
+    const Mesh& mesh = DrawnMesh(container);
+    if (!data || mesh.vertices.empty()) return nullptr;
+    if (!data->bounds) {
+        platform::Vector3 lo = mesh.vertices[0].position, hi = lo;
+        for (const MeshVertex& v : mesh.vertices) {
+            lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
+            hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
+        }
+        data->bounds.emplace(lo, hi);
+    }
+    return &*data->bounds;
+}
+
+// The part of a width × height picture that boxes cover, each seen through its own
+// matrix to clip space.
+struct ScreenBounds {
+    int width, height;
+    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+    bool behind = false;  // a corner lies behind the eye
+
+    // The corners are one corner plus any of the box's three edges, each seen through
+    // the matrix: a run's test costs a few adds a corner.
+    void Grow(const platform::Vector3& lo, const platform::Vector3& hi, const platform::Matrix& toClip) {
+        const auto& M = toClip.m;
+        const float size[3] = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
+        constexpr int COLUMNS[3] = {0, 1, 3};  // clip x, y and w
+        float base[3], edge[3][3];
+        for (int k = 0; k < 3; ++k) {
+            const int c = COLUMNS[k];
+            base[k] = lo.x * M[0][c] + lo.y * M[1][c] + lo.z * M[2][c] + M[3][c];
+            for (int axis = 0; axis < 3; ++axis) edge[axis][k] = size[axis] * M[axis][c];
+        }
+        for (int corner = 0; corner < 8; ++corner) {
+            float p[3] = {base[0], base[1], base[2]};
+            for (int axis = 0; axis < 3; ++axis)
+                if (corner & (1 << axis))
+                    for (int k = 0; k < 3; ++k) p[k] += edge[axis][k];
+            if (!(p[2] > 1e-6f)) {
+                behind = true;
+                continue;
+            }
+            const float x = (p[0] / p[2] + 1) * 0.5f * float(width), y = (1 - p[1] / p[2]) * 0.5f * float(height);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    // Two pixels wider on every side for the rasteriser's rounding; the whole picture
+    // when part of a box lies behind the eye.
+    platform::PixelRect Rect() const {
+        if (behind) return {0, 0, width, height};
+        if (left > right) return {};
+        const auto edge = [](float v, float limit) { return int(std::clamp(v, -1.0f, limit + 1)); };
+        return platform::Clip({edge(std::floor(left) - 2, float(width)), edge(std::floor(top) - 2, float(height)),
+                               edge(std::ceil(right) + 2, float(width)), edge(std::ceil(bottom) + 2, float(height))},
+                              width, height);
+    }
+};
+
+// Whether a drawing takes the frame's body meshes.
+bool TakesBody(const DrawLimits* limits, const ModelFrame& frame) {
+    if (!limits || limits->parts == ModelParts::All) return true;
+    const bool moving = std::find(limits->moving.begin(), limits->moving.end(), &frame) != limits->moving.end();
+    return moving == (limits->parts == ModelParts::Moving);
+}
+
+// The part of the limits' render target the container covers, drawn with its frame's
+// combined matrix.
+platform::PixelRect Covered(const ModelFrame& frame, const ModelMeshContainer& container, const DrawView& view,
+                            const DrawLimits& limits) {
+    const auto* bounds = MeshBounds(container);
+    if (!bounds) return {};
+    ScreenBounds screen{limits.width, limits.height};
+    screen.Grow(bounds->first, bounds->second, frame.CombinedMatrix * view.viewProjection);
+    return screen.Rect();
+}
+
+bool MayCoverAnArea(const ModelFrame& frame, const ModelMeshContainer& container, const DrawView& view,
+                    const DrawLimits* limits) {
+    if (!limits || limits->areas.empty()) return true;
+    const platform::PixelRect covered = Covered(frame, container, view, *limits);
+    return std::any_of(limits->areas.begin(), limits->areas.end(),
+                       [&](const platform::PixelRect& area) { return platform::Overlap(covered, area); });
+}
+
+// Draws once; limited to areas, once in each area the container may cover, under that
+// area's scissor.
+template <class DrawFn>
+void InAreas(const ModelFrame& frame, const ModelMeshContainer& container, platform::Device& device,
+             const DrawView& view, const DrawLimits* limits, DrawFn&& draw) {
+    if (!limits || limits->areas.empty()) return draw();
+    const platform::PixelRect covered = Covered(frame, container, view, *limits);
+    for (const platform::PixelRect& area : limits->areas) {
+        if (!platform::Overlap(covered, area)) continue;
+        platform::IgnoreResult(device.SetScissorRect(&area));  // inside the scene the pass opened
+        draw();
+    }
+}
+
 platform::MeshBuffers* Buffers(const ModelMeshContainer& container, ContainerDeviceData& data) {
     if (!data.pBuffers && g_pVertexDeclaration) {
         const Mesh& mesh = DrawnMesh(container);
@@ -183,9 +286,9 @@ void DrawContainer(const ModelFrame& frame, const ModelMeshContainer& container,
     }
 }
 
-void DrawDeferred(const ModelFrame& frame, platform::Device& device, const DrawView& view) {
+void DrawDeferred(const ModelFrame& frame, platform::Device& device, const DrawView& view, const DrawLimits* limits) {
     const ModelMeshContainer* container = frame.pMeshContainer;
-    if (!container) return;
+    if (!container || !MayCoverAnArea(frame, *container, view, limits)) return;
     SetFrameMatrices(frame, view);
     ContainerDeviceData* data = FindDeviceData(*container);
     platform::MeshBuffers* buffers = data ? Buffers(*container, *data) : nullptr;
@@ -193,18 +296,22 @@ void DrawDeferred(const ModelFrame& frame, platform::Device& device, const DrawV
     if (g_bUseEffects) {
         for (uint32_t i = 0; i < container->NumMaterials; ++i) {
             SetAlphaBlendFactors(device);
-            DrawWithEffect(*container, *data, *buffers, i, device);
+            DrawMaterial(*data, i, device, [&] {
+                InAreas(frame, *container, device, view, limits, [&] { DrawSubset(*container, *buffers, i); });
+            });
         }
         return;
     }
-    device.SetTransform(platform::TransformKind::World, frame.CombinedMatrix);
-    device.SetRenderState(platform::RenderState::AlphaBlend, 1);
-    for (uint32_t j = 0; j < container->NumMaterials; ++j) {
-        device.SetRenderState(platform::RenderState::Lighting, 0);
-        DrawFixed(*container, *data, *buffers, j, device);
-        device.SetRenderState(platform::RenderState::Lighting, 1);
-        SetAlphaBlendFactors(device);
-    }
+    InAreas(frame, *container, device, view, limits, [&] {
+        device.SetTransform(platform::TransformKind::World, frame.CombinedMatrix);
+        device.SetRenderState(platform::RenderState::AlphaBlend, 1);
+        for (uint32_t j = 0; j < container->NumMaterials; ++j) {
+            device.SetRenderState(platform::RenderState::Lighting, 0);
+            DrawFixed(*container, *data, *buffers, j, device);
+            device.SetRenderState(platform::RenderState::Lighting, 1);
+            SetAlphaBlendFactors(device);
+        }
+    });
 }
 
 // The body of a model on the effect path, drawn in batches of one look each: the faces of
@@ -216,12 +323,37 @@ struct Piece {
     const ModelMeshContainer* container;
     platform::Matrix placement;  // the container's frame in the root's space
     uint32_t firstVertex;
+    const ModelFrame* frame;  // the container's
 };
+
+struct Box {
+    platform::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    void Grow(const platform::Vector3& p) {
+        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    bool Meets(const Box& b) const {
+        constexpr float E = 1e-3f;
+        return lo.x <= b.hi.x + E && b.lo.x <= hi.x + E && lo.y <= b.hi.y + E && b.lo.y <= hi.y + E &&
+               lo.z <= b.hi.z + E && b.lo.z <= hi.z + E;
+    }
+};
+
+// Consecutive faces of one piece within a batch, with their bounds in the piece's frame:
+// a draw limited to part of the picture leaves out the runs that lie elsewhere. Small
+// runs fit the body's curved panels closely; each run drawn may cost a draw call.
+struct FaceRun {
+    uint32_t faceStart = 0, faceCount = 0;  // in the batch's buffer
+    uint32_t piece = 0;
+    Box box;
+};
+constexpr uint32_t RUN_FACES = 32;
 
 struct MaterialBatch {
     const ModelMeshContainer* container;  // whose effect and parameter block the batch draws with
     uint32_t material;
     uint32_t faceStart = 0, faceCount = 0;
+    std::vector<FaceRun> runs;  // in the order of the batch's faces
 };
 
 struct ModelBatches {
@@ -250,7 +382,7 @@ std::vector<Piece> BodyPieces(const CModel& model) {
             frame == model.m_pRoot ? platform::MatrixIdentity() : frame->TransformationMatrix * parent;
         if (frame != model.m_pTailLights && !model.IsDeferred(*frame))
             for (const ModelMeshContainer* c = frame->pMeshContainer; c; c = c->pNextMeshContainer)
-                if (FindDeviceData(*c)) pieces.push_back({c, placement, 0});
+                if (FindDeviceData(*c)) pieces.push_back({c, placement, 0, frame});
         if (frame->pFrameFirstChild) pending.emplace_back(frame->pFrameFirstChild, placement);
         if (frame->pFrameSibling) pending.emplace_back(frame->pFrameSibling, parent);
     }
@@ -308,23 +440,11 @@ bool MovePieces(ModelBatches& batches, const std::vector<Piece>& pieces) {
     return true;
 }
 
-struct Box {
-    platform::Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    void Grow(const platform::Vector3& p) {
-        lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
-        hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
-    }
-    bool Meets(const Box& b) const {
-        constexpr float E = 1e-3f;
-        return lo.x <= b.hi.x + E && b.lo.x <= hi.x + E && lo.y <= b.hi.y + E && b.lo.y <= hi.y + E &&
-               lo.z <= b.hi.z + E && b.lo.z <= hi.z + E;
-    }
-};
-
 struct GatheredBatch {
     std::string look;
     std::vector<Box> boxes;  // one per draw it took
     std::vector<uint32_t> indices;
+    std::vector<FaceRun> runs;  // faces counted from the batch's first
 
     bool Meets(const Box& box) const {
         return std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.Meets(box); });
@@ -344,7 +464,8 @@ bool BuildBatches(ModelBatches& batches) {
     for (const Piece& piece : batches.pieces) PlacePiece(batches, piece);
 
     std::vector<GatheredBatch> gathered;
-    for (const Piece& piece : batches.pieces) {
+    for (uint32_t p = 0; p < batches.pieces.size(); ++p) {
+        const Piece& piece = batches.pieces[p];
         const Mesh& mesh = DrawnMesh(*piece.container);
         const ContainerDeviceData& data = *FindDeviceData(*piece.container);
         for (uint32_t i = 0; i < piece.container->NumMaterials && i < mesh.attributeTable.size(); ++i) {
@@ -363,19 +484,30 @@ bool BuildBatches(ModelBatches& batches) {
                 if (gathered[b].Meets(box)) break;
             }
             if (target == gathered.size()) {
-                gathered.push_back({std::move(look), {}, {}});
-                batches.batches.push_back({piece.container, i});
+                gathered.push_back({std::move(look), {}, {}, {}});
+                batches.batches.push_back({piece.container, i, 0, 0, {}});
             }
             GatheredBatch& batch = gathered[target];
             batch.boxes.push_back(box);
-            for (uint32_t k = range.faceStart * 3; k < (range.faceStart + range.faceCount) * 3; ++k)
-                batch.indices.push_back(mesh.indices[k] + piece.firstVertex);
+            for (uint32_t f = range.faceStart; f < range.faceStart + range.faceCount; ++f) {
+                if ((f - range.faceStart) % RUN_FACES == 0)
+                    batch.runs.push_back({uint32_t(batch.indices.size() / 3), 0, p, {}});
+                FaceRun& run = batch.runs.back();
+                ++run.faceCount;
+                for (uint32_t k = f * 3; k < f * 3 + 3; ++k) {
+                    run.box.Grow(mesh.vertices[mesh.indices[k]].position);
+                    batch.indices.push_back(mesh.indices[k] + piece.firstVertex);
+                }
+            }
         }
     }
     std::vector<uint32_t> indices;
     for (size_t b = 0; b < gathered.size(); ++b) {
-        batches.batches[b].faceStart = uint32_t(indices.size() / 3);
-        batches.batches[b].faceCount = uint32_t(gathered[b].indices.size() / 3);
+        MaterialBatch& batch = batches.batches[b];
+        batch.faceStart = uint32_t(indices.size() / 3);
+        batch.faceCount = uint32_t(gathered[b].indices.size() / 3);
+        batch.runs = std::move(gathered[b].runs);
+        for (FaceRun& run : batch.runs) run.faceStart += batch.faceStart;
         indices.insert(indices.end(), gathered[b].indices.begin(), gathered[b].indices.end());
     }
     return Succeeded(platform::MeshBuffers::Create(*g_pVertexDeclaration, VertexBytes(batches.placed), indices,
@@ -395,17 +527,74 @@ ModelBatches* CurrentBatches(const CModel& model) {
     return nullptr;
 }
 
-// The body in one draw per look, with the root's matrices.
-bool DrawBodyBatched(const CModel& model, platform::Device& device, const DrawView& view) {
+using FaceRanges = std::vector<std::pair<uint32_t, uint32_t>>;  // first face, count
+
+// The faces of a batch that the limits take, as ranges of consecutive runs: per area the
+// runs that may cover it, or one list without areas. toClip holds each piece's matrix to
+// clip space, taken whether its frame's body is drawn.
+void FacesWithin(const MaterialBatch& batch, const std::vector<platform::Matrix>& toClip,
+                 const std::vector<char>& taken, const DrawLimits& limits, std::vector<FaceRanges>& ranges) {
+    ranges.resize(std::max<size_t>(limits.areas.size(), 1));
+    for (FaceRanges& r : ranges) r.clear();
+    const auto add = [](FaceRanges& r, const FaceRun& run) {
+        if (!r.empty() && r.back().first + r.back().second == run.faceStart)
+            r.back().second += run.faceCount;
+        else
+            r.emplace_back(run.faceStart, run.faceCount);
+    };
+    for (const FaceRun& run : batch.runs) {
+        if (!taken[run.piece]) continue;
+        if (limits.areas.empty()) {
+            add(ranges[0], run);
+            continue;
+        }
+        ScreenBounds screen{limits.width, limits.height};
+        screen.Grow(run.box.lo, run.box.hi, toClip[run.piece]);
+        const platform::PixelRect covered = screen.Rect();
+        for (size_t a = 0; a < limits.areas.size(); ++a)
+            if (platform::Overlap(covered, limits.areas[a])) add(ranges[a], run);
+    }
+}
+
+// The body in one draw per look, with the root's matrices; with limits, each look once
+// with only the runs of faces they take, in each area under its scissor.
+bool DrawBodyBatched(const CModel& model, platform::Device& device, const DrawView& view, const DrawLimits* limits) {
     if (model.m_pRoot->pFrameSibling) return false;  // siblings of the root share no space with it
     ModelBatches* batches = CurrentBatches(model);
     if (!batches) return false;
     device.SetTransform(platform::TransformKind::World, model.m_pRoot->CombinedMatrix);
     SetFrameMatrices(*model.m_pRoot, view);
-    // Each batch's faces lie in the buffers built with it, so its draw cannot fail.
-    for (const MaterialBatch& batch : batches->batches)
-        DrawMaterial(*FindDeviceData(*batch.container), batch.material, device,
-                     [&] { platform::IgnoreResult(batches->buffers->DrawFaces(batch.faceStart, batch.faceCount)); });
+    // Each batch's faces lie in the buffers built with it, so its draws cannot fail.
+    if (!limits) {
+        for (const MaterialBatch& batch : batches->batches)
+            DrawMaterial(*FindDeviceData(*batch.container), batch.material, device,
+                         [&] { platform::IgnoreResult(batches->buffers->DrawFaces(batch.faceStart, batch.faceCount)); });
+        return true;
+    }
+    // Kept from call to call: the frame draws without allocating.
+    static std::vector<platform::Matrix> toClip;
+    static std::vector<char> taken;
+    static std::vector<FaceRanges> ranges;
+    toClip.clear();
+    taken.clear();
+    const platform::Matrix rootToClip = model.m_pRoot->CombinedMatrix * view.viewProjection;
+    for (const Piece& piece : batches->pieces) {
+        toClip.push_back(piece.placement * rootToClip);
+        taken.push_back(TakesBody(limits, *piece.frame));
+    }
+    for (const MaterialBatch& batch : batches->batches) {
+        FacesWithin(batch, toClip, taken, *limits, ranges);
+        if (std::all_of(ranges.begin(), ranges.end(), [](const FaceRanges& r) { return r.empty(); })) continue;
+        DrawMaterial(*FindDeviceData(*batch.container), batch.material, device, [&] {
+            for (size_t a = 0; a < ranges.size(); ++a) {
+                if (ranges[a].empty()) continue;
+                // Inside the pass's scene, so it cannot fail.
+                if (!limits->areas.empty()) platform::IgnoreResult(device.SetScissorRect(&limits->areas[a]));
+                for (const auto& [start, count] : ranges[a])
+                    platform::IgnoreResult(batches->buffers->DrawFaces(start, count));
+            }
+        });
+    }
     return true;
 }
 
@@ -426,11 +615,11 @@ void ShareDeviceLights(const platform::Device& device) {
 }
 
 // The body container by container, material by material, in the hierarchy's walk.
-void DrawBody(const CModel& model, platform::Device& device, const DrawView& view) {
+void DrawBody(const CModel& model, platform::Device& device, const DrawView& view, const DrawLimits* limits) {
     WalkFrames(model.m_pRoot, [&](ModelFrame& frame) {
-        if (&frame == model.m_pTailLights || model.IsDeferred(frame)) return;
+        if (&frame == model.m_pTailLights || model.IsDeferred(frame) || !TakesBody(limits, frame)) return;
         for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer)
-            DrawContainer(frame, *c, device, view);
+            InAreas(frame, *c, device, view, limits, [&] { DrawContainer(frame, *c, device, view); });
     });
 }
 
@@ -521,55 +710,33 @@ DrawView MakeDrawView(const platform::Matrix& view, const platform::Matrix& proj
 }
 
 platform::PixelRect ProjectedRect(const CModel& model, const platform::Matrix& viewProjection, int width, int height) {
-    const platform::PixelRect whole{0, 0, width, height};
-    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
-    bool behind = false;
+    ScreenBounds screen{width, height};
     WalkFrames(model.m_pRoot, [&](ModelFrame& frame) {
-        for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer) {
-            ContainerDeviceData* data = FindDeviceData(*c);
-            const Mesh& mesh = DrawnMesh(*c);
-            if (!data || mesh.vertices.empty()) continue;
-            if (!data->bounds) {
-                platform::Vector3 lo = mesh.vertices[0].position, hi = lo;
-                for (const MeshVertex& v : mesh.vertices) {
-                    lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
-                    hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
-                }
-                data->bounds.emplace(lo, hi);
-            }
-            const auto& [lo, hi] = *data->bounds;
-            const platform::Matrix toClip = frame.CombinedMatrix * viewProjection;
-            for (int corner = 0; corner < 8; ++corner) {
-                const platform::Vector3 p{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
-                const platform::Vector4 clip = platform::Transform(p, toClip);
-                if (!(clip.w > 1e-6f)) {
-                    behind = true;
-                    continue;
-                }
-                const float x = (clip.x / clip.w + 1) * 0.5f * width, y = (1 - clip.y / clip.w) * 0.5f * height;
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-        }
+        const platform::Matrix toClip = frame.CombinedMatrix * viewProjection;
+        for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer)
+            if (const auto* bounds = MeshBounds(*c)) screen.Grow(bounds->first, bounds->second, toClip);
     });
-    if (behind) return whole;
-    if (left > right) return {};
-    const auto edge = [](float v, float limit) { return int(std::clamp(v, -1.0f, limit + 1)); };
-    return platform::Clip({edge(std::floor(left) - 2, float(width)), edge(std::floor(top) - 2, float(height)),
-                           edge(std::ceil(right) + 2, float(width)), edge(std::ceil(bottom) + 2, float(height))},
-                          width, height);
+    return screen.Rect();
 }
 
-void DrawModel(const CModel& model, platform::Device& device, const DrawView& view, BodyDrawing body) {
+platform::PixelRect FrameRect(const ModelFrame& frame, const platform::Matrix& combined,
+                              const platform::Matrix& viewProjection, int width, int height) {
+    ScreenBounds screen{width, height};
+    const platform::Matrix toClip = combined * viewProjection;
+    for (const ModelMeshContainer* c = frame.pMeshContainer; c; c = c->pNextMeshContainer)
+        if (const auto* bounds = MeshBounds(*c)) screen.Grow(bounds->first, bounds->second, toClip);
+    return screen.Rect();
+}
+
+void DrawModel(const CModel& model, platform::Device& device, const DrawView& view, BodyDrawing body,
+               const DrawLimits* limits) {
     if (!model.m_pRoot) return;
     ShareDeviceLights(device);
-    if (body == BodyDrawing::PerContainer || !g_bUseEffects || !DrawBodyBatched(model, device, view))
-        DrawBody(model, device, view);
-    if (!model.m_apDeferred[0]) return;
+    if (body == BodyDrawing::PerContainer || !g_bUseEffects || !DrawBodyBatched(model, device, view, limits))
+        DrawBody(model, device, view, limits);
+    if (!model.m_apDeferred[0] || (limits && limits->parts == ModelParts::Still)) return;
     for (const ModelFrame* frame : model.m_apDeferred)
-        if (frame) DrawDeferred(*frame, device, view);
+        if (frame) DrawDeferred(*frame, device, view, limits);
 }
 
 }  // namespace models

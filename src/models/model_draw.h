@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -78,15 +79,38 @@ void SetDrawingStates(platform::Device& device);
 // which the fixed-function path always does.
 enum class BodyDrawing { Batched, PerContainer };
 
+// Which of a model's meshes a drawing takes, for a picture kept of the parts that stand
+// still while others move.
+enum class ModelParts {
+    All,
+    Still,   // the body without the moving frames' meshes, and none of the deferred frames
+    Moving,  // the moving frames' body meshes, then the deferred frames over everything
+};
+
+// Limits a drawing to parts of the picture and of the model.
+struct DrawLimits {
+    // Parts of the width × height render target, no two overlapping; none: all of it.
+    std::span<const platform::PixelRect> areas;
+    int width = 0, height = 0;
+    ModelParts parts = ModelParts::All;
+    std::span<const ModelFrame* const> moving;  // the frames Still leaves out and Moving takes
+};
+
 // The frame render's CModel::Draw: the combined matrices must be current, and the pass's
 // values on the default effect ("g_mViewInv", "g_vLight") set. Does nothing for a model
-// without a root.
+// without a root. Limited to areas, each area gets only what may cover it (the containers,
+// and of the batched body the runs of faces, whose projected bounds touch it), in the
+// order of a whole drawing and under the area's scissor rectangle; the last one stays set.
 void DrawModel(const CModel& model, platform::Device& device, const DrawView& view,
-               BodyDrawing body = BodyDrawing::Batched);
+               BodyDrawing body = BodyDrawing::Batched, const DrawLimits* limits = nullptr);
 
 // The part of a width × height picture the model covers, drawn with its combined
 // matrices and the given view × projection, two pixels wider on every side for the
 // rasteriser's rounding; the whole picture when part of the model lies behind the eye.
 platform::PixelRect ProjectedRect(const CModel& model, const platform::Matrix& viewProjection, int width, int height);
+// The same for the frame's own meshes placed with the given matrix (its combined matrix,
+// now or as it was); empty for a frame without meshes.
+platform::PixelRect FrameRect(const ModelFrame& frame, const platform::Matrix& combined,
+                              const platform::Matrix& viewProjection, int width, int height);
 
 }  // namespace models

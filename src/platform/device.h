@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/maths.h"
@@ -88,6 +89,12 @@ public:
     // With a rectangle, only it is resolved from the samples: the scene changed nothing
     // outside it.
     Result EndScene(const PixelRect* changed = nullptr);
+    // Copies the colours and depths of the rectangles, as another object's last scene left
+    // them, into the open scene; both objects of one size, samples and depth buffer. The
+    // scissor rectangle does not limit the copy.
+    Result CopyRects(const RenderToSurface& from, std::span<const PixelRect> rects);
+    // The samples a pixel its scenes draw with; 0 for one.
+    int Samples() const { return m_samples; }
 
 private:
     friend class Device;

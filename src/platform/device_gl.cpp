@@ -92,6 +92,27 @@ Result RenderToSurface::EndScene(const PixelRect* changed) {
     return Result::Ok;
 }
 
+Result RenderToSurface::CopyRects(const RenderToSurface& from, std::span<const PixelRect> rects) {
+    if (!m_target || m_target->Desc().pool != Pool::Default || from.m_target || from.m_desc.width != m_desc.width ||
+        from.m_desc.height != m_desc.height || from.m_samples != m_samples || from.m_depth != m_depth)
+        return Result::InvalidCall;
+    // Each draws into its samples, or else into the surface its last scene attached.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from.m_sampleFramebuffer ? from.m_sampleFramebuffer : from.m_framebuffer);
+    const GLuint drawn = m_sampleFramebuffer ? m_sampleFramebuffer : m_framebuffer;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawn);
+    glDisable(GL_SCISSOR_TEST);
+    const GLbitfield buffers = GL_COLOR_BUFFER_BIT | (m_depth ? GL_DEPTH_BUFFER_BIT : 0);
+    for (const PixelRect& rect : rects) {
+        const PixelRect r = Clip(rect, m_desc.width, m_desc.height);
+        // GL counts rows from the bottom.
+        const int top = m_desc.height - r.bottom, bottom = m_desc.height - r.top;
+        if (!r.Empty()) glBlitFramebuffer(r.left, top, r.right, bottom, r.left, top, r.right, bottom, buffers, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, drawn);
+    m_device->ApplyScissor();
+    return glGetError() == GL_NO_ERROR ? Result::Ok : Result::Fail;
+}
+
 Device::Device(const DeviceCaps& caps) : m_caps(caps) {
     glGenFramebuffers(1, &m_readFramebuffer);
     for (auto& stage : m_stageStates) {

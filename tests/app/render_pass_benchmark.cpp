@@ -73,6 +73,55 @@ void BM_CarPass(benchmark::State& state) {
 }
 BENCHMARK(BM_CarPass)->Unit(benchmark::kMicrosecond);
 
+// The car's render target multisampled as where a compositing manager blends the popups,
+// for the life of the object; the kept still parts are made again with its samples.
+struct Multisampled {
+    std::unique_ptr<platform::RenderToSurface> other;
+    explicit Multisampled(bool on) {
+        const platform::SurfaceDesc& desc = g_carSurfaces.surface->Desc();
+        if (on && Succeeded(framework::GetDevice()->CreateRenderToSurface(
+                      desc.width, desc.height, desc.format, true, platform::Format::D16, other, CAR_SAMPLES_BLENDED)))
+            Swap();
+    }
+    ~Multisampled() {
+        if (other) Swap();
+    }
+    void Swap() {
+        std::swap(other, g_carSurfaces.renderToSurface);
+        g_carStillSurfaces.renderToSurface.reset();
+        g_carStillSurfaces.surface = nullptr;
+        g_carStillSurfaces.texture.reset();
+        ResetRenderPasses();
+    }
+};
+
+// A frame of the hovering car: only the four fans turned since the last picture, each
+// about its own axis, so the car pass redoes their rectangles; the car's popup is painted.
+// With one sample a pixel (0) and multisampled (1).
+void BM_CarPassFansOnly(benchmark::State& state) {
+    if (!StartToy()) return state.SkipWithError("no display, device or models");
+    std::vector<std::pair<models::ModelFrame*, platform::Matrix>> fans;
+    models::WalkFrames(g_pCarModel->m_pRoot, [&](models::ModelFrame& frame) {
+        if (frame.Name == "LB_FAN" || frame.Name == "RB_FAN")
+            fans.emplace_back(&frame, platform::MatrixRotationZ(frame.Name[0] == 'L' ? 0.3f : -0.3f));
+        if (frame.Name == "LF_FAN" || frame.Name == "RF_FAN") fans.emplace_back(&frame, platform::MatrixRotationY(0.3f));
+    });
+    if (fans.size() != 4) return state.SkipWithError("the car has not its four fans");
+    const Multisampled samples(state.range(0) == 1);
+    if (state.range(0) == 1 && !samples.other) return state.SkipWithError("no multisampled render target");
+    g_bShowPanel = 0;
+    ResetRenderPasses();
+    RenderFrame();
+    for (auto _ : state) {
+        for (auto& [fan, turn] : fans) fan->TransformationMatrix = turn * fan->TransformationMatrix;
+        models::UpdateCombinedMatrices(g_pCarModel->m_pRoot, &g_mWorld);
+        RenderFrame();
+        Paint(*g_pCarWindow, g_carSurfaces);
+    }
+    g_bShowPanel = 1;
+}
+BENCHMARK(BM_CarPassFansOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The car pass of a small car: at the smaller car size of the settings page (0), or flown
 // far away (1); drawn with its coarser level, or with the full mesh when the working
 // folder has no level files.
@@ -113,16 +162,14 @@ BENCHMARK(BM_SmallCarPass)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1
 // then resolved into the picture.
 void BM_CarPassMultisampled(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display, device or models");
-    const platform::SurfaceDesc& desc = g_carSurfaces.surface->Desc();
-    std::unique_ptr<platform::RenderToSurface> sampled;
-    if (Failed(framework::GetDevice()->CreateRenderToSurface(desc.width, desc.height, desc.format, true,
-                                                             platform::Format::D16, sampled, CAR_SAMPLES_BLENDED)))
-        return state.SkipWithError("no multisampled render target");
-    std::swap(sampled, g_carSurfaces.renderToSurface);
+    const Multisampled samples(true);
+    if (!samples.other) return state.SkipWithError("no multisampled render target");
     g_bShowPanel = 0;
-    for (auto _ : state) RenderFrame();
+    for (auto _ : state) {
+        ResetRenderPasses();
+        RenderFrame();
+    }
     g_bShowPanel = 1;
-    std::swap(sampled, g_carSurfaces.renderToSurface);
 }
 BENCHMARK(BM_CarPassMultisampled)->Unit(benchmark::kMicrosecond);
 
