@@ -25,6 +25,8 @@
 #include "shared/car_state.h"
 #include "shared/shell_state.h"
 
+#include "render_device.h"
+
 namespace {
 
 namespace framework = platform::framework;
@@ -53,23 +55,14 @@ TEST(CarLevelChoice, SmallerCarsTakeCoarserLevelsAndGoBackOnlyPastTheMargin) {
 class CarDetail : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        std::filesystem::current_path(ZEPHRA_STAGE_DIR);
-        framework::SetDeviceCallbacks(OnDeviceCreated, OnDeviceReset, nullptr, OnDeviceDestroyed, nullptr);
-        ASSERT_TRUE(Succeeded(framework::Init(false, false, false, false)));
-        ASSERT_TRUE(Succeeded(framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable, ModifyDeviceSettings,
-                                                      nullptr)));
-        ASSERT_TRUE(Succeeded(CreateOverlaySurfaces(*framework::GetDevice())));
-        g_pCarModel = std::make_unique<models::CModel>();
-        ASSERT_TRUE(Succeeded(g_pCarModel->Load(ZEPHRA_STAGE_DIR "/zephra_6.X")));
+        OpenRenderDevice();
         AimCamera();
         // In flight the car is placed where it flies, with no turntable.
         g_nAppMode = MODE_FLIGHT;
     }
     static void TearDownTestSuite() {
-        g_pCarModel.reset();
         ReleaseCarLevels();
-        ReleaseOverlaySurfaces();
-        framework::Shutdown();
+        CloseRenderDevice();
     }
     void SetUp() override { ReleaseCarLevels(); }
     void TearDown() override { std::filesystem::current_path(ZEPHRA_STAGE_DIR); }
@@ -90,15 +83,11 @@ public:
         return CarModelToDraw(*g_pCarModel, g_mView, g_mCarProjection, g_nCarWindowHeight);
     }
 
-    static std::vector<uint32_t> Picture() {
-        const platform::Surface& s = *g_carSurfaces.systemSurface;
-        return {s.Pixels(), s.Pixels() + size_t(s.Desc().width) * s.Desc().height};
-    }
     // The car pass as the frame renders it (which also sets the pass's lights).
     static std::vector<uint32_t> FramePicture() {
         ResetRenderPasses();
         EXPECT_TRUE(RenderFrame().car);
-        return Picture();
+        return CarPicture();
     }
     // The full mesh drawn the plain way, in the lights of the frame render before it.
     static std::vector<uint32_t> FullMeshPicture() {
@@ -114,7 +103,7 @@ public:
         models::DrawModel(*g_pCarModel, device, view, models::BodyDrawing::PerContainer);
         EXPECT_TRUE(Succeeded(g_carSurfaces.renderToSurface->EndScene()));
         EXPECT_TRUE(Succeeded(device.GetRenderTargetData(*g_carSurfaces.surface, *g_carSurfaces.systemSurface)));
-        return Picture();
+        return CarPicture();
     }
 };
 
@@ -147,12 +136,6 @@ int Unmatched(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
                     found = Near(a[size_t(y) * w + x], b[size_t(v) * w + u]);
             count += !found;
         }
-    return count;
-}
-
-int CarPixels(const std::vector<uint32_t>& picture) {
-    int count = 0;
-    for (uint32_t p : picture) count += (p & 0xFFFFFF) != 0xFFFFFF;
     return count;
 }
 

@@ -3,8 +3,7 @@
 // for a picture only when it turns visibly, and then only for its own rectangle.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <algorithm>
 #include <vector>
 
 #include "app/device_resources.h"
@@ -18,9 +17,9 @@
 #include "shared/car_state.h"
 #include "shared/shell_state.h"
 
-namespace {
+#include "render_device.h"
 
-namespace framework = platform::framework;
+namespace {
 
 constexpr uint32_t MARK = 0x123456;
 constexpr int WIDTH = 384, HEIGHT = 256;
@@ -46,30 +45,13 @@ Picture ShownAfterPass(const Picture& before, const Picture& pass) {
 
 int Redone(const Picture& pass) { return int(std::count_if(pass.begin(), pass.end(), [](uint32_t p) { return p != MARK; })); }
 
-int Differing(const Picture& a, const Picture& b) {
-    int count = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 1) {
-                ++count;
-                break;
-            }
-    return count;
-}
 
 class PanelPassTest : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        std::filesystem::current_path(ZEPHRA_STAGE_DIR);
-        framework::SetDeviceCallbacks(OnDeviceCreated, OnDeviceReset, nullptr, OnDeviceDestroyed, nullptr);
-        ASSERT_TRUE(Succeeded(framework::Init(false, false, false, false)));
-        ASSERT_TRUE(Succeeded(framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable, ModifyDeviceSettings,
-                                                      nullptr)));
-        ASSERT_TRUE(Succeeded(CreateOverlaySurfaces(*framework::GetDevice())));
+        OpenRenderDevice();
         CreateDialogs();
-        g_pCarModel = std::make_unique<models::CModel>();
         g_pHorizonModel = std::make_unique<models::CModel>();
-        ASSERT_TRUE(Succeeded(g_pCarModel->Load(ZEPHRA_STAGE_DIR "/zephra_6.X")));
         ASSERT_TRUE(Succeeded(g_pHorizonModel->Load(ZEPHRA_STAGE_DIR "/horizon.X")));
         AimCamera();
         UpdateCarAndCamera(1.0f / 60, FrameInput{});
@@ -77,9 +59,7 @@ public:
     static void TearDownTestSuite() {
         DestroyDialogs();
         g_pHorizonModel.reset();
-        g_pCarModel.reset();
-        ReleaseOverlaySurfaces();
-        framework::Shutdown();
+        CloseRenderDevice();
     }
 
 protected:
@@ -132,8 +112,8 @@ TEST_F(PanelPassTest, ATurnedBallRedoesOnlyItsRectangleAndLooksAsAWholePass) {
     EXPECT_LT(Redone(pass), WIDTH * HEIGHT / 2) << "not the whole panel";
     const Picture shown = ShownAfterPass(before, pass);
     const Picture whole = WholePass();
-    EXPECT_GT(Differing(before, whole), 100) << "the ball did not turn visibly";
-    EXPECT_EQ(Differing(shown, whole), 0);
+    EXPECT_GT(DifferingPixels(before, whole, 1), 100) << "the ball did not turn visibly";
+    EXPECT_EQ(DifferingPixels(shown, whole, 1), 0);
 }
 
 TEST_F(PanelPassTest, ATurnedCompassRedoesItsRectangleAsAWholePassOverTheBallAndBoard) {
@@ -148,8 +128,8 @@ TEST_F(PanelPassTest, ATurnedCompassRedoesItsRectangleAsAWholePassOverTheBallAnd
         EXPECT_LT(Redone(pass), WIDTH * HEIGHT / 8);
         const Picture shown = ShownAfterPass(earlier, pass);
         const Picture whole = WholePass();
-        EXPECT_GT(Differing(before, whole), 20) << "the needle did not move";
-        EXPECT_EQ(Differing(shown, whole), 0);
+        EXPECT_GT(DifferingPixels(before, whole, 1), 20) << "the needle did not move";
+        EXPECT_EQ(DifferingPixels(shown, whole, 1), 0);
     }
 }
 
@@ -168,21 +148,21 @@ TEST_F(PanelPassTest, TheBallAsksForAPictureOnceItsTurnSinceTheLastShowsAQuarter
     EXPECT_LT(pictures, 100);
     const Picture shown = PanelPicture();
     // The ball's picture is at most a quarter of a pixel behind: nearly as a whole pass draws it.
-    EXPECT_LE(Differing(shown, WholePass()), 60);
+    EXPECT_LE(DifferingPixels(shown, WholePass(), 1), 60);
 
 }
 
 TEST_F(PanelPassTest, AHiddenPanelDrawsNoBallAndShowsItTurnedWhenShownAgain) {
     g_bShowPanel = 0;
     ASSERT_TRUE(RenderFrame().panel);
-    EXPECT_EQ(Differing(PanelPicture(), Picture(size_t(WIDTH) * HEIGHT, 0xFFFFFF)), 0);
+    EXPECT_EQ(DifferingPixels(PanelPicture(), Picture(size_t(WIDTH) * HEIGHT, 0xFFFFFF), 1), 0);
     Bank(0.3f);
     EXPECT_FALSE(RenderFrame().panel);
     g_bShowPanel = 1;
     ASSERT_TRUE(RenderFrame().panel);
     Settle();
     const Picture shown = PanelPicture();
-    EXPECT_EQ(Differing(shown, WholePass()), 0);
+    EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 
 #include <epoxy/gl.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "app/car_detail.h"
 #include "app/device_resources.h"
@@ -21,6 +19,8 @@
 #include "shared/camera.h"
 #include "shared/shell_state.h"
 
+#include "render_device.h"
+
 namespace {
 
 namespace framework = platform::framework;
@@ -28,23 +28,11 @@ namespace framework = platform::framework;
 class PictureCheck : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
-        // The toy finds its media in its working folder.
-        std::filesystem::current_path(ZEPHRA_STAGE_DIR);
-        framework::SetDeviceCallbacks(OnDeviceCreated, OnDeviceReset, nullptr, OnDeviceDestroyed, nullptr);
-        ASSERT_TRUE(Succeeded(framework::Init(false, false, false, false)));
-        ASSERT_TRUE(Succeeded(framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable, ModifyDeviceSettings,
-                                                      nullptr)));
-        ASSERT_TRUE(Succeeded(CreateOverlaySurfaces(*framework::GetDevice())));
-        g_pCarModel = std::make_unique<models::CModel>();
-        ASSERT_TRUE(Succeeded(g_pCarModel->Load(ZEPHRA_STAGE_DIR "/zephra_6.X")));
+        OpenRenderDevice();
         AimCamera();
         UpdateCarAndCamera(1.0f / 60, FrameInput{});
     }
-    static void TearDownTestSuite() {
-        g_pCarModel.reset();
-        ReleaseOverlaySurfaces();
-        framework::Shutdown();
-    }
+    static void TearDownTestSuite() { CloseRenderDevice(); }
 
     // The car pass the plain way, into the car's system-memory surface.
 public:
@@ -63,38 +51,16 @@ public:
         ASSERT_TRUE(Succeeded(device.GetRenderTargetData(*g_carSurfaces.surface, *g_carSurfaces.systemSurface)));
     }
 
-    static std::vector<uint32_t> CarPicture() {
-        const platform::Surface& s = *g_carSurfaces.systemSurface;
-        return {s.Pixels(), s.Pixels() + size_t(s.Desc().width) * s.Desc().height};
-    }
 };
-
-// Pixels whose colour differs by more than a rounding step in some channel.
-int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    int count = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)) > 2) {
-                ++count;
-                break;
-            }
-    return count;
-}
-
-int CarPixels(const std::vector<uint32_t>& picture) {
-    int count = 0;
-    for (uint32_t p : picture) count += (p & 0xFFFFFF) != 0xFFFFFF;
-    return count;
-}
 
 // The frame render's picture, then the plain pass's of the same pose.
 void ExpectSamePictureAsPlainPass(const char* when) {
     ASSERT_TRUE(RenderFrame().car) << when;
-    const std::vector<uint32_t> now = PictureCheck::CarPicture();
+    const std::vector<uint32_t> now = CarPicture();
     PictureCheck::DrawPlainCarPass();
-    const std::vector<uint32_t> plain = PictureCheck::CarPicture();
+    const std::vector<uint32_t> plain = CarPicture();
     ASSERT_GT(CarPixels(plain), 10000) << when;
-    EXPECT_LE(DifferingPixels(plain, now), 40) << when << ": of " << CarPixels(plain) << " car pixels";
+    EXPECT_LE(DifferingPixels(plain, now, 2), 40) << when << ": of " << CarPixels(plain) << " car pixels";
 }
 
 TEST_F(PictureCheck, TheFrameRenderDrawsTheCarAsThePlainPassDoes) {
@@ -246,7 +212,7 @@ TEST_F(PictureCheck, PartsMovingAloneAreDrawnOverTheStillPartsAsAWholeDrawingDra
             take(c.steps[k]);
             ResetRenderPasses();
             ASSERT_TRUE(RenderFrame().car);
-            EXPECT_LE(DifferingPixels(CarPicture(), partly[k]), seam) << "step " << k + 1;
+            EXPECT_LE(DifferingPixels(CarPicture(), partly[k], 2), seam) << "step " << k + 1;
         }
     };
     auto checkAll = [&](const char* samples, int seam) {
@@ -308,7 +274,7 @@ TEST_F(PictureCheck, TheTurntableShowsItsKeptPicturesFromTheSecondTurnOn) {
     EXPECT_EQ(CarPicture(), drawn);
     turnTo(20);
     DrawPlainCarPass();
-    EXPECT_LE(DifferingPixels(CarPicture(), drawn), 40);
+    EXPECT_LE(DifferingPixels(CarPicture(), drawn, 2), 40);
 
     // A part that moves drops the pictures.
     ResetRenderPasses();
