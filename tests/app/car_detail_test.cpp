@@ -29,8 +29,6 @@
 
 namespace {
 
-namespace framework = platform::framework;
-
 struct LevelCase {
     int current;
     float radius;
@@ -91,18 +89,7 @@ public:
     }
     // The full mesh drawn the plain way, in the lights of the frame render before it.
     static std::vector<uint32_t> FullMeshPicture() {
-        platform::Device& device = *framework::GetDevice();
-        EXPECT_TRUE(Succeeded(g_carSurfaces.renderToSurface->BeginScene(*g_carSurfaces.surface)));
-        EXPECT_TRUE(Succeeded(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0)));
-        const models::DrawView view = models::MakeDrawView(g_mView, g_mCarProjection);
-        const platform::Matrix& M = g_pCarModel->m_pRoot->TransformationMatrix;
-        EXPECT_TRUE(Succeeded(g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1})));
-        EXPECT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(g_mView).value())));
-        EXPECT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView)));
-        EXPECT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * view.viewProjection)));
-        models::DrawModel(*g_pCarModel, device, view, models::BodyDrawing::PerContainer);
-        EXPECT_TRUE(Succeeded(g_carSurfaces.renderToSurface->EndScene()));
-        EXPECT_TRUE(Succeeded(device.GetRenderTargetData(*g_carSurfaces.surface, *g_carSurfaces.systemSurface)));
+        DrawPlainCarPass();
         return CarPicture();
     }
 };

@@ -33,31 +33,13 @@ public:
         UpdateCarAndCamera(1.0f / 60, FrameInput{});
     }
     static void TearDownTestSuite() { CloseRenderDevice(); }
-
-    // The car pass the plain way, into the car's system-memory surface.
-public:
-    static void DrawPlainCarPass() {
-        platform::Device& device = *framework::GetDevice();
-        ASSERT_TRUE(Succeeded(g_carSurfaces.renderToSurface->BeginScene(*g_carSurfaces.surface)));
-        ASSERT_TRUE(Succeeded(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0)));
-        const models::DrawView view = models::MakeDrawView(g_mView, g_mCarProjection);
-        const platform::Matrix& M = g_pCarModel->m_pRoot->TransformationMatrix;
-        ASSERT_TRUE(Succeeded(g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1})));
-        ASSERT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(g_mView).value())));
-        ASSERT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView)));
-        ASSERT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * view.viewProjection)));
-        models::DrawModel(*g_pCarModel, device, view, models::BodyDrawing::PerContainer);
-        ASSERT_TRUE(Succeeded(g_carSurfaces.renderToSurface->EndScene()));
-        ASSERT_TRUE(Succeeded(device.GetRenderTargetData(*g_carSurfaces.surface, *g_carSurfaces.systemSurface)));
-    }
-
 };
 
 // The frame render's picture, then the plain pass's of the same pose.
 void ExpectSamePictureAsPlainPass(const char* when) {
     ASSERT_TRUE(RenderFrame().car) << when;
     const std::vector<uint32_t> now = CarPicture();
-    PictureCheck::DrawPlainCarPass();
+    DrawPlainCarPass();
     const std::vector<uint32_t> plain = CarPicture();
     ASSERT_GT(CarPixels(plain), 10000) << when;
     EXPECT_LE(DifferingPixels(plain, now, 2), 40) << when << ": of " << CarPixels(plain) << " car pixels";

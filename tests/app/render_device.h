@@ -13,6 +13,7 @@
 
 #include "app/device_resources.h"
 #include "models/model.h"
+#include "models/model_draw.h"
 #include "platform/framework.h"
 #include "shared/camera.h"
 
@@ -57,4 +58,21 @@ inline int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uin
                 break;
             }
     return count;
+}
+
+// The car pass the plain way (every container and material in the walk, the whole target
+// cleared and read back) into the car's system-memory surface, in the lights of the last pass.
+inline void DrawPlainCarPass() {
+    platform::Device& device = *platform::framework::GetDevice();
+    ASSERT_TRUE(Succeeded(g_carSurfaces.renderToSurface->BeginScene(*g_carSurfaces.surface)));
+    ASSERT_TRUE(Succeeded(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0)));
+    const models::DrawView view = models::MakeDrawView(g_mView, g_mCarProjection);
+    const platform::Matrix& M = g_pCarModel->m_pRoot->TransformationMatrix;
+    ASSERT_TRUE(Succeeded(g_pDefaultEffect->SetVector("g_vLight", {0, 0, 0, 1})));
+    ASSERT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mViewInv", platform::MatrixInverse(g_mView).value())));
+    ASSERT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mWorldView", M * g_mView)));
+    ASSERT_TRUE(Succeeded(g_pDefaultEffect->SetMatrix("g_mWorldViewProjection", M * view.viewProjection)));
+    models::DrawModel(*g_pCarModel, device, view, models::BodyDrawing::PerContainer);
+    ASSERT_TRUE(Succeeded(g_carSurfaces.renderToSurface->EndScene()));
+    ASSERT_TRUE(Succeeded(device.GetRenderTargetData(*g_carSurfaces.surface, *g_carSurfaces.systemSurface)));
 }
