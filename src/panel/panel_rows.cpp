@@ -67,6 +67,8 @@ void Add(CDialog& dialog, const Row& row) {
     control->SetPage(row.page);
     Dress(*control, 0, row.element0);
     Dress(*control, 1, row.element1);
+    // A slider sizes its thumb from the thumb's picture.
+    control->UpdateRects();
     if (row.flags & INSTANT_COLOR)
         if (CElement* element = control->GetElement(0)) element->m_bInstantColor = 1;
     if (row.flags & DISABLED) control->SetEnabled(false);

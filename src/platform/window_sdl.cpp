@@ -1,7 +1,8 @@
 // Popups over SDL2 windows, shaped, grabbed and restacked through Xlib.
 //
 // SDL draws the picture into the window. Without a compositing manager the colour key is
-// an X shape built from the picture's non-white pixels. With one, the window has a 32-bit
+// an X shape built from the picture's non-white pixels, which show their own colours, no
+// longer laid over white. With one, the window has a 32-bit
 // visual and gets the picture with premultiplied alpha, and only its input shape follows
 // the non-white pixels, so clicks on see-through parts reach the desktop. A move is held
 // back until the window's next picture, so that the popup never shows its old picture at
@@ -56,7 +57,7 @@ struct Window {
     unsigned long putSerial = 0;
     PixelRect putArea;
     bool lost = false;
-    std::vector<uint32_t> premultiplied;
+    std::vector<uint32_t> converted;  // the picture as the window's way of showing it wants it
     struct Timer {
         unsigned id;
         uint32_t interval;
@@ -325,6 +326,32 @@ void PremultiplyOverWhite(const uint32_t* pixels, int width, int height, int pit
     }
 }
 
+// A shape shows a pixel whole or not at all, so a pixel it keeps shows its own colour
+// rather than the white it was laid over: k = (c − (255 − a)) / a.
+void UnblendFromWhite(const uint32_t* pixels, int width, int height, int pitchBytes, const PixelRect& area,
+                      std::vector<uint32_t>& out) {
+    out.resize(size_t(width) * height);
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint32_t* row = Row(pixels, pitchBytes, y);
+        uint32_t* to = out.data() + size_t(y) * width;
+        for (int x = area.left; x < area.right; ++x) {
+            const uint32_t pixel = row[x], alpha = pixel >> 24, lift = 255 - alpha;
+            if (alpha == 0 || alpha == 255) {
+                to[x] = pixel;
+                continue;
+            }
+            uint32_t result = 0xFFu << 24;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t channel = (pixel >> shift) & 0xFF;
+                const uint32_t own = channel > lift ? ((channel - lift) * 255 + alpha / 2) / alpha : 0;
+                result |= std::min(own, 255u) << shift;
+            }
+            // Still a pixel of the shape: a colour that comes out white keeps its picture's.
+            to[x] = (result & 0x00FFFFFFu) == 0x00FFFFFFu ? pixel : result;
+        }
+    }
+}
+
 bool Composited(const Window& window) { return window.blended && !g_bCompositorGone; }
 
 std::string CompositorSelection(Display* display) {
@@ -366,14 +393,15 @@ void Convert(SDL_Surface& surface, const uint32_t* pixels, int pitchBytes, uint3
 void ShowShaped(Window& window, SDL_Surface& surface, const uint32_t* pixels, int width, int height,
                 int pitchBytes, const PixelRect& area) {
     ApplyShape(window, ShapeBounding, width, height);
-    Convert(surface, pixels, pitchBytes, SDL_PIXELFORMAT_RGB888, area);
+    UnblendFromWhite(pixels, width, height, pitchBytes, area, window.converted);
+    Convert(surface, window.converted.data(), width * 4, SDL_PIXELFORMAT_RGB888, area);
 }
 
 void ShowBlended(Window& window, SDL_Surface& surface, const uint32_t* pixels, int width, int height,
                  int pitchBytes, const PixelRect& area) {
     ApplyShape(window, ShapeInput, width, height);
-    PremultiplyOverWhite(pixels, width, height, pitchBytes, area, window.premultiplied);
-    Convert(surface, window.premultiplied.data(), width * 4, SDL_PIXELFORMAT_ARGB8888, area);
+    PremultiplyOverWhite(pixels, width, height, pitchBytes, area, window.converted);
+    Convert(surface, window.converted.data(), width * 4, SDL_PIXELFORMAT_ARGB8888, area);
 }
 
 // The part of the area where the picture differs from the one shown; empty when none does.

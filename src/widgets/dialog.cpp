@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/font.h"
+#include "widgets/gauge_figures.h"
 #include "widgets/skin.h"
 #include "widgets/text_layout.h"
 #include "widgets/widget_resources.h"
@@ -37,8 +38,6 @@ T* As(CControl* control) {
     return static_cast<T*>(control);
 }
 
-// The miles digits and the tenths digit of the read-out, in texels of slot 0.
-constexpr int MILES_DIGIT_TEXEL_X = 360, MILES_DIGIT_TEXEL_WIDTH = 15;
 
 }  // namespace
 
@@ -491,20 +490,21 @@ void CDialog::RecordMilesReadout() {
     const unsigned digits[6] = {whole / 100000, whole / 10000 % 10, whole / 1000 % 10,
                                 whole / 100 % 10, whole / 10 % 10, whole % 10};
     auto digit = [&](unsigned value, float x, float y, float height, float texelTop, float texelBottom) {
-        const float u = float(MILES_DIGIT_TEXEL_X + MILES_DIGIT_TEXEL_WIDTH * int(value));
+        const float u = float(MILES_DIGIT_LEFT + MILES_DIGIT_STEP * int(value));
         const float scale = 1.0f / float(m_pResources ? m_pResources->TextureWidth(0) : 512);
         const float vScale = 1.0f / float(m_pResources ? m_pResources->TextureHeight(0) : 512);
         const platform::DrawVertex corners[4] = {
             {x, y, u * scale, texelTop * vScale, color},
-            {x + MILES_DIGIT_TEXEL_WIDTH, y, (u + MILES_DIGIT_TEXEL_WIDTH) * scale, texelTop * vScale, color},
-            {x + MILES_DIGIT_TEXEL_WIDTH, y + height, (u + MILES_DIGIT_TEXEL_WIDTH) * scale, texelBottom * vScale,
+            {x + MILES_DIGIT_STEP, y, (u + MILES_DIGIT_STEP) * scale, texelTop * vScale, color},
+            {x + MILES_DIGIT_STEP, y + height, (u + MILES_DIGIT_STEP) * scale, texelBottom * vScale,
              color},
             {x, y + height, u * scale, texelBottom * vScale, color}};
         DrawFan(0, corners);
     };
     // Pixel edges: the read-out's corners sit half a pixel before the pixel centres it names.
-    for (int k = 0; k < 6; ++k) digit(digits[k], 21.0f + 15.0f * float(k), 9.0f, 27.0f, 83.0f, 110.0f);
-    digit(tenths, 115.0f, 11.0f, 23.0f, 111.0f, 134.0f);
+    for (int k = 0; k < 6; ++k)
+        digit(digits[k], 21.0f + 15.0f * float(k), 9.0f, 27.0f, float(MILES_DIGITS.top), float(MILES_DIGITS.bottom));
+    digit(tenths, 115.0f, 11.0f, 23.0f, float(MILES_TENTHS.top), float(MILES_TENTHS.bottom));
 }
 
 }  // namespace widgets

@@ -14,6 +14,11 @@ constexpr uint32_t NEEDLE_COLOR = 0xDCFEFEFE;
 constexpr uint32_t COUNTER_COLOR = 0xB4FEFEFE;
 // The digit strip of counters: digit d spans texels 240 + 27d to 267 + 27d across, 87 to 109 down.
 constexpr int DIGIT_STRIP_LEFT = 240, DIGIT_STRIP_STEP = 27, DIGIT_STRIP_TOP = 87, DIGIT_STRIP_BOTTOM = 109;
+// The miles read-out's digits, 15 texels each: the whole miles' strip and, under it, the
+// tenths'. They lie apart from the counters' strip, whose digits would show through.
+constexpr int MILES_DIGIT_LEFT = 340, MILES_DIGIT_STEP = 15;
+constexpr Rect MILES_DIGITS{MILES_DIGIT_LEFT, 14, MILES_DIGIT_LEFT + 10 * MILES_DIGIT_STEP, 41};
+constexpr Rect MILES_TENTHS{MILES_DIGIT_LEFT, 41, MILES_DIGIT_LEFT + 10 * MILES_DIGIT_STEP, 64};
 
 using Quad = std::array<platform::DrawVertex, 4>;
 

@@ -71,6 +71,23 @@ TEST_F(PanelTest, TheVolumeSliderWritesTheVolumeSetting) {
     }
 }
 
+// The thumb is as wide as its picture (18 × 12 texels at the slider's 12 pixels) from the
+// start, not only once the value first changed: a press 7 pixels beside its centre holds it.
+TEST_F(PanelTest, APressOnTheVolumeThumbsEdgeHoldsItWithoutMovingIt) {
+    g_nPanelPage = 4;
+    widgets::CSlider& slider = *Panel().GetSlider(ID_VOLUME);
+    const int y = slider.m_y + slider.m_height / 2;
+    for (int value : {50, 70}) {
+        slider.SetValue(value);
+        const int centre = slider.m_x + slider.m_width * value / 100;
+        for (int dx : {-7, 7}) {
+            Send(platform::MessageType::LeftButtonDown, centre + dx, y);
+            Send(platform::MessageType::LeftButtonUp, centre + dx, y);
+            EXPECT_EQ(slider.GetValue(), value) << "a press at " << dx << " beside the thumb's centre";
+        }
+    }
+}
+
 // The user data file fills the panel through the panel state and reads it back.
 TEST_F(PanelTest, TheUserDataFileShowsItsVolumeAndSoundButtonOnThePanel) {
     SetUserDataControls(g_pPanelState.get());

@@ -1,5 +1,6 @@
 // A popup's shape on the X server follows its picture's non-white pixels, after the first
-// picture and after pictures that change in part or not at all.
+// picture and after pictures that change in part or not at all; the pixels it keeps show
+// their own colours, not those laid over the white key.
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib's macros (None, Bool) clash with its names.
 #include <X11/Xlib.h>
@@ -157,6 +158,39 @@ TEST_F(WindowShape, IsPaintedAgainWhenCoveredNotWhenItsShapeGrows) {
     XSync(display, False);
     XDestroyWindow(display, cover);
     EXPECT_TRUE(AsksForPaint()) << "uncovered";
+}
+
+// Edge pixels come laid over white, c = k·a + 255·(1 − a): without a compositor nothing
+// blends them, so they show k, not a light halo round the picture.
+TEST_F(WindowShape, EdgePixelsShowTheirOwnColourNotTheWhiteTheyWereLaidOver) {
+    if (platform::HasCompositingManager()) GTEST_SKIP() << "a compositor blends the edges itself";
+    struct Case {
+        uint32_t colour, alpha;
+    } cases[] = {{0x204080, 64}, {0x204080, 128}, {0xC03010, 230}, {0x102030, 255}, {0x000000, 32}};
+    const auto over = [](uint32_t colour, uint32_t alpha) {
+        uint32_t pixel = alpha << 24;
+        for (int shift = 0; shift < 24; shift += 8)
+            pixel |= (((colour >> shift & 0xFF) * alpha + 255 * (255 - alpha) + 127) / 255) << shift;
+        return pixel;
+    };
+    Draw([&](int x, int y) { return y == 10 && x % 8 == 0 && x / 8 < 5 ? over(cases[x / 8].colour, cases[x / 8].alpha) : WHITE; });
+    Paint();
+    // What the screen shows there once the picture has arrived.
+    const auto shown = [&](int i) {
+        XImage* image = XGetImage(display, DefaultRootWindow(display), LEFT + i * 8, TOP + 10, 1, 1, AllPlanes, ZPixmap);
+        const unsigned long pixel = image ? XGetPixel(image, 0, 0) : 0;
+        if (image) XDestroyImage(image);
+        return pixel;
+    };
+    for (int wait = 0; wait < 100 && shown(0) == 0; ++wait) {
+        platform::Message message;
+        while (platform::PeekMessage(message)) {}
+        platform::WaitMessage(0.01);
+    }
+    for (int i = 0; i < 5; ++i)
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(int(shown(i) >> shift & 0xFF), int(cases[i].colour >> shift & 0xFF), 3)
+                << "pixel of colour " << std::hex << cases[i].colour << " at coverage " << std::dec << cases[i].alpha;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "skin_output.h"
+#include "widgets/gauge_figures.h"
 
 namespace skin {
 namespace {
@@ -47,6 +48,27 @@ TEST(SkinAsset, EveryNamedRectangleHoldsAPictureAndNoTexelTurnsIntoTheKey) {
                 ASSERT_TRUE(image.rgba[i] <= MAX_CHANNEL && image.rgba[i + 1] <= MAX_CHANNEL && image.rgba[i + 2] <= MAX_CHANNEL)
                     << "texel " << i / 4 << " of a " << image.width << "-wide texture is too light";
             }
+}
+
+// The figures drawn from texels the kit names must find their own pictures there.
+TEST(SkinAsset, TheReadOutsSampleTheirOwnPictures) {
+    using widgets::Rect;
+    struct Case {
+        const char* name;
+        Rect texels;
+    } cases[] = {
+        {"counter digit strip", {widgets::DIGIT_STRIP_LEFT, widgets::DIGIT_STRIP_TOP,
+                                 widgets::DIGIT_STRIP_LEFT + 10 * widgets::DIGIT_STRIP_STEP, widgets::DIGIT_STRIP_BOTTOM}},
+        {"miles digits", widgets::MILES_DIGITS},
+        {"miles tenths digits", widgets::MILES_TENTHS},
+    };
+    for (const Case& c : cases) {
+        const Entry* found = nullptr;
+        for (const Entry& entry : Layout())
+            if (entry.texture == 0 && entry.names.front() == c.name) found = &entry;
+        ASSERT_NE(found, nullptr) << c.name;
+        EXPECT_EQ(found->rect, (TexelRect{c.texels.left, c.texels.top, c.texels.right, c.texels.bottom})) << c.name;
+    }
 }
 
 TEST(SkinAsset, OverlappingPicturesAreRefusedByName) {
