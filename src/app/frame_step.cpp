@@ -21,6 +21,7 @@
 #include "models/model_draw.h"
 #include "panel/gauges.h"
 #include "panel/panel_dialogs.h"
+#include "panel/panel_events.h"
 #include "panel/strips.h"
 #include "platform/framework.h"
 #include "platform/shell_open.h"
@@ -653,6 +654,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
     }
     SizePanelForDialog();
     PlaceWindows();
+    LightTabOfShownPage();
     UpdateGauges(dt);
     platform::ReapOpeners();
 }

@@ -59,8 +59,10 @@ const Row PANEL_ROWS[] = {
     {740, I, 6, 39, 173, 313, 49, Tex(1, 350, 0, 663, 49)},
     // The pictures and controls of the other pages.
     {763, I, 2, 48, 81, 280, 128, Tex(1, 232, 126, 512, 254)},
-    {765, I, 7, 48, 81, 280, 128, Tex(2, 0, 0, 275, 140)},
-    {769, B, 7, 50, 81, 181, 25, Tex(2, 1, 1, 181, 26), Tex(2, 1, 143, 181, 168), LATCH},
+    // The links page's box, drawn as it is, is centred on the page; its button lies on the
+    // button's picture at the box's top-left.
+    {765, I, 7, 101, 81, 275, 140, Tex(2, 0, 0, 275, 140)},
+    {769, B, 7, 102, 82, 180, 25, Tex(2, 1, 1, 181, 26), Tex(2, 1, 143, 181, 168), LATCH},
     {773, I, 3, 50, 75, 278, 145, Tex(2, 5, 175, 283, 320)},
     {776, I, 4, 98, 97, 192, 113, Tex(2, 287, 11, 478, 124)},
     {774, B, 4, 95, 91, 37, 32, Tex(2, 17, 342, 54, 374), Tex(2, 17, 374, 54, 406), INSTANT_COLOR},

@@ -13,23 +13,26 @@ namespace {
 
 constexpr int TABS[4] = {ID_TAB_DASHBOARD, ID_TAB_ABOUT, ID_TAB_KEYS, ID_TAB_SETTINGS};
 
-// A page change takes the keyboard from a control the new page does not show, so that
-// the keys reach the keyboard table again.
+// Only the tab of the page shown is lit, so that every other tab takes a click (a lit
+// tab is latched). A page change takes the keyboard from a control the new page does not
+// show, so that the keys reach the keyboard table again.
 void ShowPage(int page) {
     g_nPanelPage = page;
+    LightTabOfShownPage();
+    if (g_pPanelState) g_pPanelState->ShowRecipientMissing(false);
     widgets::CDialog* panel = PanelDialog();
     if (panel && panel->GetFocus() && !panel->GetFocus()->IsDrawnOnPage(page)) panel->ClearFocus();
 }
 
-// A lit tab shows its page and puts the other tabs out.
 void ChooseTab(int tab) {
-    if (!IsPanelButtonChecked(TABS[tab])) return;
-    for (int other = 0; other < 4; ++other)
-        if (other != tab) SetPanelButton(TABS[other], false);
-    ShowPage(tab + 1);
+    if (IsPanelButtonChecked(TABS[tab])) ShowPage(tab + 1);
 }
 
 }  // namespace
+
+void LightTabOfShownPage() {
+    for (int tab = 0; tab < 4; ++tab) SetPanelButton(TABS[tab], g_nPanelPage == tab + 1);
+}
 
 void OnDialogEvent(unsigned, int controlId, widgets::CControl* control, void*) {
     if (!g_bShowPanel) return;
@@ -40,18 +43,22 @@ void OnDialogEvent(unsigned, int controlId, widgets::CControl* control, void*) {
     case ID_TAB_SETTINGS: ChooseTab(3); break;
     case ID_TELL_A_FRIEND:
         SetPanelButton(ID_TELL_A_FRIEND, false);
-        SetPanelButton(ID_TAB_DASHBOARD, false);
         ShowPage(PAGE_TELL_A_FRIEND);
         break;
     case ID_LINKS_PAGE:
         SetPanelButton(ID_LINKS_PAGE, false);
-        for (int tab : TABS) SetPanelButton(tab, false);
         ShowPage(PAGE_LINKS);
         break;
     case ID_SEND:
         SetPanelButton(ID_SEND, false);
+        if (!g_pPanelState) break;
+        // A request to nobody would only open an error page: the page says what is missing.
+        if (!g_pPanelState->HasRecipient()) {
+            g_pPanelState->ShowRecipientMissing(true);
+            break;
+        }
         ShowPage(widgets::PAGE_DASHBOARD);
-        if (g_pPanelState) g_pPanelState->SendMail();
+        g_pPanelState->SendMail();
         break;
     case ID_SITE:
     case ID_SITE_ON_LINKS_PAGE:

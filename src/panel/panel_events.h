@@ -6,3 +6,7 @@
 // The one event handler of all six dialogs; it goes by the control id alone and does
 // nothing while the panel is hidden.
 void OnDialogEvent(unsigned event, int controlId, widgets::CControl* control, void* userContext);
+
+// Lights the tab of the page shown and puts the others out, silently; the frame step keeps
+// it so after the editor has chosen a page by itself.
+void LightTabOfShownPage();

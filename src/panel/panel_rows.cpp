@@ -72,6 +72,7 @@ void Add(CDialog& dialog, const Row& row) {
     if (row.flags & INSTANT_COLOR)
         if (CElement* element = control->GetElement(0)) element->m_bInstantColor = 1;
     if (row.flags & DISABLED) control->SetEnabled(false);
+    if (row.flags & HIDDEN) control->SetVisible(false);
 }
 
 }  // namespace panel_rows

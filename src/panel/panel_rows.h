@@ -30,6 +30,7 @@ enum Flags : unsigned {
     SQUARE_BOX = 4,
     INSTANT_COLOR = 8,
     DISABLED = 16,
+    HIDDEN = 32,
 };
 
 struct Row {

@@ -32,6 +32,7 @@ const Row MAIL_ROWS[] = {
     {760, E, P, 200, 150, 141, 19},
     {761, I, P, 200, 173, 140, 17, Tex(1, 12, 180, 152, 197), Skin(), DISABLED},
     {762, B, P, 144, 192, 103, 30, Tex(1, 17, 207, 120, 237), Tex(1, 17, 241, 120, 271), LATCH},
+    {ID_RECIPIENT_MISSING, I, P, 45, 75, 295, 24, Tex(1, 473, 53, 768, 77), Skin(), DISABLED | HIDDEN},
 };
 
 constexpr int MAIL_FIELD_IDS[4] = {ID_FRIENDS_NAME, ID_FRIENDS_ADDRESS, ID_YOUR_NAME, ID_YOUR_ADDRESS};
@@ -61,6 +62,19 @@ int CPanelState::RefillMask(int mask) const { return mask >= 0 && mask < 4 ? m_a
 void CPanelState::CreateMailPage(widgets::CDialog& panel) {
     for (const Row& row : MAIL_ROWS) panel_rows::Add(panel, row);
     for (int i = 0; i < 4; ++i) m_apMailField[i] = panel.GetEditBox(MAIL_FIELD_IDS[i]);
+}
+
+bool CPanelState::HasRecipient() const {
+    return TextOf(m_apMailField[1]).find_first_not_of(L" \t") != std::wstring_view::npos;
+}
+
+void CPanelState::ShowRecipientMissing(bool shown) {
+    widgets::CDialog* panel = PanelDialog();
+    if (!panel) return;
+    widgets::CImageControl* notice = panel->GetImage(ID_RECIPIENT_MISSING);
+    widgets::CImageControl* heading = panel->GetImage(ID_MAIL_HEADING);
+    if (notice && notice->GetVisible() != shown) notice->SetVisible(shown);
+    if (heading && heading->GetVisible() == shown) heading->SetVisible(!shown);
 }
 
 void CPanelState::SendMail() const {

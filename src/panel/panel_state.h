@@ -9,6 +9,9 @@
 #include "widgets/dialog.h"
 
 constexpr int ID_FRIENDS_NAME = 751, ID_FRIENDS_ADDRESS = 754, ID_YOUR_NAME = 757, ID_YOUR_ADDRESS = 760;
+// The page's heading and, in its place after a send without the friend's address, the
+// notice that asks for it.
+constexpr int ID_MAIL_HEADING = 711, ID_RECIPIENT_MISSING = 766;
 
 class CPanelState final : public UserDataControls {
 public:
@@ -29,6 +32,10 @@ public:
 
     // Creates the tell-a-friend page's controls on the panel.
     void CreateMailPage(widgets::CDialog& panel);
+    // Whether the friend's address holds more than blanks.
+    bool HasRecipient() const;
+    // The notice that the friend's address is missing, in the heading's place, or the heading.
+    void ShowRecipientMissing(bool shown);
     // Opens the mailer's address with the four fields in its query.
     void SendMail() const;
     // Tab on the tell-a-friend page: the focus goes to the field after the focused one,

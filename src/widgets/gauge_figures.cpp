@@ -37,18 +37,23 @@ std::vector<Quad> CounterQuads(bool fiveDigits, unsigned value, float x, float y
     std::vector<unsigned> digits;
     const Span* spans = THREE;
     float top = -0.5f, bottom = 21.5f;
+    int texelLeft = DIGIT_STRIP_LEFT, texelStep = DIGIT_STRIP_STEP, texelTop = DIGIT_STRIP_TOP,
+        texelBottom = DIGIT_STRIP_BOTTOM;
     if (fiveDigits) {
         digits = {value / 10000, value % 10000 / 1000, value % 1000 / 100, value % 100 / 10, value % 10};
         spans = FIVE;
-        bottom = 6.1f;
+        top = -3.0f;
+        bottom = 9.0f;
+        texelLeft = SMALL_DIGIT_LEFT, texelStep = SMALL_DIGIT_STEP, texelTop = SMALL_DIGIT_TOP;
+        texelBottom = SMALL_DIGIT_BOTTOM;
     } else {
         digits = {value / 100, value % 100 / 10, value % 10};
     }
     std::vector<Quad> quads;
     for (size_t i = 0; i < digits.size(); ++i) {
-        const float u0 = float(DIGIT_STRIP_LEFT + DIGIT_STRIP_STEP * double(digits[i])) / textureSize;
-        const float u1 = u0 + float(DIGIT_STRIP_STEP) / textureSize;
-        const float v0 = DIGIT_STRIP_TOP / textureSize, v1 = DIGIT_STRIP_BOTTOM / textureSize;
+        const float u0 = float(texelLeft + texelStep * double(digits[i])) / textureSize;
+        const float u1 = u0 + float(texelStep) / textureSize;
+        const float v0 = texelTop / textureSize, v1 = texelBottom / textureSize;
         const float l = x + spans[i].left + TO_EDGES, r = x + spans[i].right + TO_EDGES;
         const float t = y + top + TO_EDGES, b = y + bottom + TO_EDGES;
         quads.push_back({{{l, t, u0, v0, COUNTER_COLOR},

@@ -148,6 +148,36 @@ TEST_F(PanelTest, SendOpensTheMailerWithTheFieldsAndKeepsThem) {
     EXPECT_EQ(g_pPanelState->m_apMailField[0]->GetText(), L"Bo & Al");
 }
 
+// Without the friend's address the request would go to nobody: send stays on the page
+// and shows why in the heading's place, until a send with the address or another page.
+TEST_F(PanelTest, SendWithoutTheFriendsAddressOpensNothingAndSaysWhy) {
+    ClickButton(ID_TELL_A_FRIEND);
+    const widgets::CImageControl& notice = *Panel().GetImage(ID_RECIPIENT_MISSING);
+    const widgets::CImageControl& heading = *Panel().GetImage(ID_MAIL_HEADING);
+    EXPECT_FALSE(notice.GetVisible());
+    g_pPanelState->m_apMailField[0]->SetText(L"Al");
+    for (const wchar_t* address : {L"", L"  \t "}) {
+        g_pPanelState->m_apMailField[1]->SetText(address);
+        ClickButton(ID_SEND);
+        EXPECT_TRUE(m_opener.Starts().empty());
+        EXPECT_EQ(g_nPanelPage, PAGE_TELL_A_FRIEND);
+        EXPECT_FALSE(Lit(ID_SEND));
+        EXPECT_TRUE(notice.GetVisible());
+        EXPECT_FALSE(heading.GetVisible());
+    }
+    ClickButton(ID_TAB_ABOUT);
+    EXPECT_FALSE(notice.GetVisible()) << "another page puts the notice away";
+    ClickButton(ID_TELL_A_FRIEND);
+    ClickButton(ID_SEND);
+    EXPECT_TRUE(notice.GetVisible());
+    g_pPanelState->m_apMailField[1]->SetText(L"al@x.example");
+    ClickButton(ID_SEND);
+    EXPECT_EQ(m_opener.Starts().size(), 1u);
+    EXPECT_EQ(g_nPanelPage, 1);
+    EXPECT_FALSE(notice.GetVisible());
+    EXPECT_TRUE(heading.GetVisible());
+}
+
 TEST_F(PanelTest, TabWalksTheMailFieldsFromTheFocusedOne) {
     ClickButton(ID_TELL_A_FRIEND);
     const int order[] = {ID_FRIENDS_ADDRESS, ID_YOUR_NAME, ID_YOUR_ADDRESS, ID_FRIENDS_NAME, ID_FRIENDS_ADDRESS};

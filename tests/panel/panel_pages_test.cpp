@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "panel/panel_events.h"
 #include "panel_fixture.h"
 
 namespace {
@@ -20,6 +21,7 @@ class PageSwitching : public PanelTest, public ::testing::WithParamInterface<Pag
 
 TEST_P(PageSwitching, ClicksLeaveThePageAndTheTabsLit) {
     const PageCase& c = GetParam();
+    g_pPanelState->m_apMailField[1]->SetText(L"al@x.example");
     for (int id : c.clicks) ClickButton(id);
     EXPECT_EQ(g_nPanelPage, c.page);
     for (int tab : {ID_TAB_DASHBOARD, ID_TAB_ABOUT, ID_TAB_KEYS, ID_TAB_SETTINGS}) {
@@ -38,17 +40,17 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"about_twice", {732, 732}, 2, {732}},
         PageCase{"keys_then_settings", {733, 734}, 4, {734}},
         PageCase{"back_to_the_dashboard", {734, 731}, 1, {731}},
-        // Tell-a-friend puts out the dashboard's tab only; the others keep their state.
+        // Only the tab of the page shown is lit, so every other tab takes a click.
         PageCase{"tell_a_friend_from_the_dashboard", {719}, 5, {}},
-        PageCase{"tell_a_friend_from_about", {732, 719}, 5, {732}},
-        // A lit tab ignores clicks until another tab is chosen.
-        PageCase{"about_is_dead_after_tell_a_friend", {732, 719, 732}, 5, {732}},
+        PageCase{"tell_a_friend_from_about", {732, 719}, 5, {}},
+        PageCase{"about_again_after_tell_a_friend", {732, 719, 732}, 2, {732}},
         PageCase{"another_tab_after_tell_a_friend", {732, 719, 733}, 3, {733}},
         PageCase{"links_page_puts_out_every_tab", {733, 764}, 7, {}},
         PageCase{"a_tab_after_the_links_page", {764, 732}, 2, {732}},
-        // Send shows the dashboard with its tab unlit.
-        PageCase{"send", {719, 762}, 1, {}},
-        PageCase{"send_after_about", {732, 719, 762}, 1, {732}}),
+        // Send shows the dashboard with its own tab lit.
+        PageCase{"send", {719, 762}, 1, {731}},
+        PageCase{"send_after_settings", {734, 719, 762}, 1, {731}},
+        PageCase{"settings_again_after_send", {734, 719, 762, 734}, 4, {734}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelTest, StartsOnTheDashboardParkedWithTheSmallerCarChosen) {
@@ -61,6 +63,17 @@ TEST_F(PanelTest, StartsOnTheDashboardParkedWithTheSmallerCarChosen) {
     EXPECT_FALSE(Lit(ID_LARGER_CAR));
     EXPECT_FALSE(Lit(ID_MUTE));
     EXPECT_EQ(Panel().GetSlider(ID_VOLUME)->GetValue(), 50);
+}
+
+// The editor leaves for the dashboard by setting the page itself.
+TEST_F(PanelTest, TheFrameLightsTheTabOfAPageChosenElsewhere) {
+    ClickButton(ID_TAB_KEYS);
+    g_nPanelPage = 1;
+    LightTabOfShownPage();
+    EXPECT_TRUE(Lit(ID_TAB_DASHBOARD));
+    EXPECT_FALSE(Lit(ID_TAB_KEYS));
+    ClickButton(ID_TAB_KEYS);
+    EXPECT_EQ(g_nPanelPage, 3);
 }
 
 TEST_F(PanelTest, AHiddenPanelIgnoresEveryEvent) {

@@ -51,6 +51,7 @@ TEST(GaugeFigures, ThreeDigitCounterKeepsItsLeadingDigitWhole) {
     EXPECT_GT(quads[0][1].u, 1.0f) << "the hundreds digit 12 samples past the strip";
 }
 
+// Its own narrow digits, 12 pixels high inside the counter's window (y 188 to 202).
 TEST(GaugeFigures, FiveDigitCounterOf1234ShowsALeadingZero) {
     const std::vector<Quad> quads = CounterQuads(true, 1234, 55, 192);
     ASSERT_EQ(quads.size(), 5u);
@@ -58,8 +59,8 @@ TEST(GaugeFigures, FiveDigitCounterOf1234ShowsALeadingZero) {
     const int digits[5] = {0, 1, 2, 3, 4};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        ExpectCorner(quads[size_t(i)][0], 55 + lefts[i] + 0.5f, 192, 240 + 27 * digits[i], 87);
-        ExpectCorner(quads[size_t(i)][2], 55 + rights[i] + 0.5f, 192 + 6.6f, 267 + 27 * digits[i], 109);
+        ExpectCorner(quads[size_t(i)][0], 55 + lefts[i] + 0.5f, 189.5f, 4 + 8 * digits[i], 128);
+        ExpectCorner(quads[size_t(i)][2], 55 + rights[i] + 0.5f, 201.5f, 12 + 8 * digits[i], 140);
     }
 }
 

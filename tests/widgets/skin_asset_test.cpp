@@ -59,6 +59,8 @@ TEST(SkinAsset, TheReadOutsSampleTheirOwnPictures) {
     } cases[] = {
         {"counter digit strip", {widgets::DIGIT_STRIP_LEFT, widgets::DIGIT_STRIP_TOP,
                                  widgets::DIGIT_STRIP_LEFT + 10 * widgets::DIGIT_STRIP_STEP, widgets::DIGIT_STRIP_BOTTOM}},
+        {"altitude counter digits", {widgets::SMALL_DIGIT_LEFT, widgets::SMALL_DIGIT_TOP,
+                                     widgets::SMALL_DIGIT_LEFT + 10 * widgets::SMALL_DIGIT_STEP, widgets::SMALL_DIGIT_BOTTOM}},
         {"miles digits", widgets::MILES_DIGITS},
         {"miles tenths digits", widgets::MILES_TENTHS},
     };
@@ -69,6 +71,53 @@ TEST(SkinAsset, TheReadOutsSampleTheirOwnPictures) {
         ASSERT_NE(found, nullptr) << c.name;
         EXPECT_EQ(found->rect, (TexelRect{c.texels.left, c.texels.top, c.texels.right, c.texels.bottom})) << c.name;
     }
+}
+
+// The rows of a texture's rectangle that hold a light (text) texel.
+int LightRows(const platform::Image& image, const TexelRect& r) {
+    int rows = 0;
+    for (int y = r.top; y < r.bottom; ++y) {
+        bool light = false;
+        for (int x = r.left; x < r.right && !light; ++x) {
+            const uint8_t* t = &image.rgba[(size_t(y) * image.width + x) * 4];
+            light = t[3] > 128 && t[0] + t[1] + t[2] > 3 * 140;
+        }
+        rows += light;
+    }
+    return rows;
+}
+
+// Texts and digits the panel shows as they are drawn, at least 9 pixels high: where they
+// lie in the textures (the dashboard's texel = 128 + its panel pixel across, 256 + down).
+TEST(SkinAsset, ThePanelsSmallTextsAreReadable) {
+    const platform::Image textures[TEXTURE_COUNT] = {Committed(0), Committed(1), Committed(2)};
+    struct Case {
+        const char* what;
+        int texture;
+        TexelRect rect;
+    } cases[] = {
+        {"ENGINE beside the lamp", 0, {298, 326, 365, 346}},
+        {"maps by our partner", 0, {128, 178, 241, 188}},
+        {"one altitude digit", 0, {12, 128, 20, 140}},
+        {"hold F for fine steps", 2, {380, 104, 478, 124}},
+    };
+    for (const Case& c : cases) EXPECT_GE(LightRows(textures[c.texture], c.rect), 9) << c.what;
+}
+
+// The speed digits (from y 82 down, a texel row a pixel) lie inside the window of their
+// frame, pixels 80 to 98; the frame covers the rows below.
+TEST(SkinAsset, TheSpeedDigitsLieInsideTheirFrame) {
+    const platform::Image digits = Committed(0);
+    EXPECT_EQ(LightRows(digits, {240, 87 + 16, 510, 109}), 0) << "rows under the frame's lower edge";
+    EXPECT_GE(LightRows(digits, {240, 87, 510, 87 + 16}), 11);
+}
+
+// The mail page shows its title picture across the tabs (panel rows 52 to 62): only the
+// rows that fall on the line beneath them may hold anything.
+TEST(SkinAsset, TheMailPagesTitleLeavesTheTabsClear) {
+    const platform::Image page = Committed(1);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 386; x < 483; ++x) ASSERT_EQ(page.rgba[(size_t(y) * page.width + x) * 4 + 3], 0) << x << ", " << y;
 }
 
 TEST(SkinAsset, OverlappingPicturesAreRefusedByName) {

@@ -59,7 +59,7 @@ void Font(cairo_t* cr, double size, bool bold) {
     cairo_set_font_size(cr, size);
 }
 
-enum Align { LEFT, CENTER };
+enum Align { LEFT, CENTER, RIGHT };
 
 // Text centred vertically on cy; horizontally from x (left) or centred on x.
 void Text(cairo_t* cr, const char* text, double x, double cy, double size, Color color, bool bold = true,
@@ -67,7 +67,7 @@ void Text(cairo_t* cr, const char* text, double x, double cy, double size, Color
     Font(cr, size, bold);
     cairo_text_extents_t e;
     cairo_text_extents(cr, text, &e);
-    const double left = align == CENTER ? x - e.width / 2 - e.x_bearing : x;
+    const double left = align == CENTER ? x - e.width / 2 - e.x_bearing : align == RIGHT ? x - e.width - e.x_bearing : x;
     Set(cr, color);
     cairo_move_to(cr, std::round(left), std::round(cy - e.height / 2 - e.y_bearing));
     cairo_show_text(cr, text);
@@ -228,19 +228,20 @@ void Dashboard(cairo_t* cr, const TexelRect& r) {
     Circle(cr, ox + 252.5, oy + 80, 8);
     Set(cr, {0.25, 0.08, 0.07});
     cairo_fill(cr);
-    Text(cr, "ENGINE", ox + 253, oy + 98, 6.5, CREAM, true);
+    // Beside the lamp, where it has room to be read.
+    Text(cr, "ENGINE", ox + 236, oy + 80, 12.5, CREAM, true, RIGHT);
     // Speed read-out: its recess under the frame and the counter.
     RoundRect(cr, ox + 271, oy + 78, 80, 22, 4);
     Set(cr, NIGHT);
     cairo_fill(cr);
-    Text(cr, "SPEED", ox + 311, oy + 71, 7, CREAM, true);
+    Text(cr, "SPEED", ox + 311, oy + 70, 9, CREAM, true);
     // The two dials.
     static const char* const ALTITUDE[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
     static const char* const HEADING[] = {"N", "E", "S", "W"};
     Dial(cr, ox + 75, oy + 177, 38, ALTITUDE, 10, "ALT");
     Dial(cr, ox + 317, oy + 177, 38, HEADING, 4, nullptr);
     // The altitude counter's recess.
-    RoundRect(cr, ox + 53, oy + 190, 41, 10, 2);
+    RoundRect(cr, ox + 52, oy + 189, 43, 12, 2);
     Set(cr, WithAlpha(INK, 0.9));
     cairo_fill(cr);
     // Bottom row: page 7 button and the two links.
@@ -274,29 +275,28 @@ void CloseLit(cairo_t* cr, const TexelRect& r) {
     cairo_stroke(cr);
 }
 
-// Two hanging tags with an envelope; their lower band is also the editor's slider:
-// its thumb at texels 1 to 10 and its groove from 11 to 40.
+// Two hanging tags with an envelope, each ending in a dark hem; the hem is also the
+// editor's slider: its knob (a rivet on the tag) at texels 1 to 10 and its groove from 11 to 40.
 void TellAFriendTags(cairo_t* cr, const TexelRect& r) {
     for (int lit = 0; lit < 2; ++lit) {
         const double x = r.left + 38 * lit;
-        RoundRect(cr, x + 1.5, r.top - 6, 35, 27, 6);
+        cairo_save(cr);
+        cairo_rectangle(cr, x, r.top, 38, 22);
+        cairo_clip(cr);
+        RoundRect(cr, x + 1.5, r.top - 6, 35, 40, 6);
         VerticalGradient(cr, r.top, r.top + 22, lit ? AMBER : TEAL, lit ? AMBER_DEEP : TEAL_DARK);
         cairo_fill_preserve(cr);
         Set(cr, CREAM);
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
+        cairo_restore(cr);
         Envelope(cr, x + 10.5, r.top + 5.5, 17, 11, lit ? CREAM : CREAM_DIM, lit ? INK : TEAL_DEEP);
-        // The band: a groove across both tags.
         cairo_rectangle(cr, x, r.top + 22, 38, 9);
-        Set(cr, WithAlpha(TEAL_DEEP, 0.95));
-        cairo_fill(cr);
-        cairo_rectangle(cr, x, r.top + 26, 38, 1);
-        Set(cr, WithAlpha(CREAM, 0.6));
+        Set(cr, TEAL_DARK);
         cairo_fill(cr);
     }
-    // The thumb of the band, at the left.
-    RoundRect(cr, r.left + 1.5, r.top + 22.5, 8, 8, 2);
-    VerticalGradient(cr, r.top + 22, r.top + 31, CREAM, CREAM_DIM);
+    Circle(cr, r.left + 5.5, r.top + 26.5, 2.5);
+    Set(cr, CREAM_DIM);
     cairo_fill(cr);
 }
 
@@ -316,11 +316,11 @@ void WebLinkLit(cairo_t* cr, const TexelRect& r) {
 }
 
 void PartnerLink(cairo_t* cr, const TexelRect& r) {
-    Text(cr, "maps by our partner", r.left + r.Width() / 2.0, r.top + r.Height() / 2.0, 7.5, CREAM_DIM, false);
+    Text(cr, "maps by our partner", r.left + r.Width() / 2.0, r.top + r.Height() / 2.0, 9.6, CREAM_DIM, false);
 }
 
 void PartnerLinkLit(cairo_t* cr, const TexelRect& r) {
-    Text(cr, "maps by our partner", r.left + r.Width() / 2.0, r.top + r.Height() / 2.0, 7.5, AMBER, true);
+    Text(cr, "maps by our partner", r.left + r.Width() / 2.0, r.top + r.Height() / 2.0, 9.6, AMBER, true);
 }
 
 void ParkLit(cairo_t* cr, const TexelRect& r) { LitButton(cr, r, "PARK"); }
@@ -405,7 +405,28 @@ void CounterWindow(cairo_t* cr, const TexelRect& r) {
     cairo_stroke(cr);
 }
 
-void CounterDigits(cairo_t* cr, const TexelRect& r) { DigitCells(cr, r, 10, 19); }
+// The speed read-out shows rows 0 to 16 of its cells inside its frame: the digits sit there.
+void CounterDigits(cairo_t* cr, const TexelRect& r) {
+    const double w = r.Width() / 10.0;
+    for (int d = 0; d < 10; ++d) {
+        const std::string digit(1, char('0' + d));
+        Text(cr, digit.c_str(), r.left + w * d + w / 2, r.top + 7.5, 17, CREAM);
+    }
+}
+
+// The altitude counter's own narrow cells, drawn almost as they are shown: digits a cell
+// high, squeezed to the cell's width.
+void AltitudeDigits(cairo_t* cr, const TexelRect& r) {
+    const double w = r.Width() / 10.0;
+    for (int d = 0; d < 10; ++d) {
+        const std::string digit(1, char('0' + d));
+        cairo_save(cr);
+        cairo_translate(cr, r.left + w * d + w / 2, r.top + r.Height() / 2.0);
+        cairo_scale(cr, 0.78, 1);
+        Text(cr, digit.c_str(), 0, 0, 13.5, CREAM);
+        cairo_restore(cr);
+    }
+}
 void MilesDigits(cairo_t* cr, const TexelRect& r) { DigitCells(cr, r, 10, 20); }
 void TenthsDigits(cairo_t* cr, const TexelRect& r) {
     const double w = r.Width() / 10.0;
@@ -596,19 +617,26 @@ void CloudBand(cairo_t* cr, const TexelRect& r) {
             Set(cr, WithAlpha(CREAM, 0.22));
             cairo_fill(cr);
         }
-    // The mail page's title shares these texels: the strips scroll it past every page
-    // and the mail page shows it across its tabs, so it is only a wisp of cloud.
-    cairo_save(cr);
-    cairo_translate(cr, 434.5, 7);
-    cairo_scale(cr, 46, 6);
-    Circle(cr, 0, 0, 1);
-    cairo_restore(cr);
-    Set(cr, WithAlpha(CREAM, 0.22));
+    // The mail page's title shares these texels: the strips scroll it past every page and
+    // the mail page shows it across its tabs, so all it holds is a faint streak on the
+    // rows that fall on the line under the tabs (its rows 11 and 12).
+    cairo_pattern_t* streak = cairo_pattern_create_linear(386, 0, 483, 0);
+    cairo_pattern_add_color_stop_rgba(streak, 0, CREAM.r, CREAM.g, CREAM.b, 0);
+    cairo_pattern_add_color_stop_rgba(streak, 0.5, CREAM.r, CREAM.g, CREAM.b, 0.3);
+    cairo_pattern_add_color_stop_rgba(streak, 1, CREAM.r, CREAM.g, CREAM.b, 0);
+    cairo_rectangle(cr, 386, 11, 97, 2);
+    cairo_set_source(cr, streak);
+    cairo_pattern_destroy(streak);
     cairo_fill(cr);
 }
 
 void MailHeading(cairo_t* cr, const TexelRect& r) {
     Text(cr, "Tell a friend about Zephra", r.left + r.Width() / 2.0, r.top + r.Height() / 2.0, 15, CREAM, true);
+}
+
+void RecipientMissing(cairo_t* cr, const TexelRect& r) {
+    Text(cr, "Type your friend's e-mail address first", r.left + r.Width() / 2.0, r.top + r.Height() / 2.0, 12.5,
+         AMBER, true);
 }
 
 void FieldFrame(cairo_t* cr, const TexelRect& r) {
@@ -663,14 +691,19 @@ void LinkButtonFace(cairo_t* cr, const TexelRect& r, bool lit) {
     Text(cr, "Visit pomly.example", r.left + r.Width() / 2.0, r.top + r.Height() / 2.0, 10, lit ? INK : CREAM);
 }
 
+// The box is only as wide as the button at its top-left corner, so that the page can show
+// the button in the middle of the box and the box in the middle of the page.
+constexpr double LINKS_BOX_WIDTH = 182;
+
 void LinksPicture(cairo_t* cr, const TexelRect& r) {
-    RoundRect(cr, r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1, 10);
+    RoundRect(cr, r.left + 0.5, r.top + 0.5, LINKS_BOX_WIDTH - 1, r.Height() - 1, 10);
     Set(cr, WithAlpha(NIGHT, 0.85));
     cairo_fill(cr);
     LinkButtonFace(cr, {1, 1, 181, 26}, false);
-    const char* lines[] = {"More desktop toys, news and", "the newest version of Zephra", "are waiting on our web site."};
-    for (int i = 0; i < 3; ++i) Text(cr, lines[i], r.left + 12, r.top + 52 + 17 * i, 10.5, CREAM, false, LEFT);
-    Text(cr, "Thank you for flying with us!", r.left + 12, r.top + 118, 10.5, AMBER, true, LEFT);
+    const double cx = r.left + LINKS_BOX_WIDTH / 2;
+    const char* lines[] = {"More desktop toys, news", "and the newest version", "of Zephra are waiting", "on our web site."};
+    for (int i = 0; i < 4; ++i) Text(cr, lines[i], cx, r.top + 46 + 16 * i, 10.5, CREAM, false);
+    Text(cr, "Thank you for flying!", cx, r.top + 122, 10.5, AMBER, true);
 }
 
 void LinkButtonLit(cairo_t* cr, const TexelRect& r) { LinkButtonFace(cr, r, true); }
@@ -679,37 +712,47 @@ void KeysPicture(cairo_t* cr, const TexelRect& r) {
     RoundRect(cr, r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1, 10);
     Set(cr, WithAlpha(NIGHT, 0.85));
     cairo_fill(cr);
-    const char* keys[][2] = {{"Space, Up", "take off, accelerate"}, {"Arrows, keypad", "steer"},
-                             {"B", "brake"},                       {"1, E", "park"},
-                             {"F11", "save a picture"},            {"Right click", "hide the panel"},
+    const char* keys[][2] = {{"Up, Space", "take off; climb, speed up"}, {"Arrows, mouse", "steer"},
+                             {"B", "brake"},                         {"1, E", "park"},
+                             {"Middle drag", "move the car"},        {"Double click", "open a door"},
+                             {"F9", "animation editor"},             {"F11", "save a picture"},
                              {"Esc", "quit"}};
-    for (int i = 0; i < 7; ++i) {
-        const double y = r.top + 14 + 19 * i;
-        Text(cr, keys[i][0], r.left + 12, y, 10, AMBER, true, LEFT);
-        Text(cr, keys[i][1], r.left + 118, y, 10, CREAM, false, LEFT);
+    // On common baselines: centring each text on its own ink would make the rows waver.
+    const auto write = [&](const char* text, double x, double baseline, bool bold, Color color) {
+        Font(cr, 10, bold);
+        Set(cr, color);
+        cairo_move_to(cr, x, baseline);
+        cairo_show_text(cr, text);
+    };
+    for (int i = 0; i < 9; ++i) {
+        const double baseline = std::round(r.top + 14 + 15.5 * i);
+        write(keys[i][0], r.left + 10, baseline, true, AMBER);
+        write(keys[i][1], r.left + 112, baseline, false, CREAM);
     }
 }
 
+// The rings of the car-size buttons (panel 95, 91 and 95, 135, 37 × 32) sit 19 pixels
+// down their buttons; the slider lies across rows 78 to 90.
 void SettingsPicture(cairo_t* cr, const TexelRect& r) {
     RoundRect(cr, r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1, 10);
     Set(cr, WithAlpha(NIGHT, 0.85));
     cairo_fill(cr);
-    Text(cr, "Larger car", r.left + 44, r.top + 10, 10.5, CREAM, false, LEFT);
-    Text(cr, "Smaller car", r.left + 44, r.top + 54, 10.5, CREAM, false, LEFT);
-    Text(cr, "Volume", r.left + 4, r.top + 72, 9, CREAM_DIM, true, LEFT);
-    Text(cr, "hold F for fine steps", r.left + 96, r.top + 103, 8, CREAM_DIM, false);
+    Text(cr, "Larger car", r.left + 40, r.top + 13, 10.5, CREAM, false, LEFT);
+    Text(cr, "Smaller car", r.left + 40, r.top + 57, 10.5, CREAM, false, LEFT);
+    Text(cr, "Volume", r.left + 6, r.top + 102, 10, CREAM, true, LEFT);
+    Text(cr, "hold F for fine steps", r.right - 8, r.top + 102, 10, CREAM_DIM, false, RIGHT);
 }
 
 void SizeFace(cairo_t* cr, const TexelRect& r, bool lit) {
-    const double cx = r.left + r.Width() / 2.0, cy = r.top + r.Height() / 2.0;
-    Circle(cr, cx, cy, 13);
-    VerticalGradient(cr, r.top, r.bottom, CHROME, CHROME_DARK);
+    const double cx = r.left + r.Width() / 2.0, cy = r.top + 19;
+    Circle(cr, cx, cy, 10.5);
+    VerticalGradient(cr, cy - 10.5, cy + 10.5, CHROME, CHROME_DARK);
     cairo_fill(cr);
-    Circle(cr, cx, cy, 10);
+    Circle(cr, cx, cy, 8);
     Set(cr, lit ? AMBER : NIGHT);
     cairo_fill(cr);
     if (lit) {
-        Circle(cr, cx, cy, 4);
+        Circle(cr, cx, cy, 3.5);
         Set(cr, INK);
         cairo_fill(cr);
     }

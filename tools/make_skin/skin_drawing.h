@@ -26,6 +26,7 @@ void DialGlass(cairo_t* cr, const TexelRect& r);
 void SpeedFrame(cairo_t* cr, const TexelRect& r);
 void CounterWindow(cairo_t* cr, const TexelRect& r);
 void CounterDigits(cairo_t* cr, const TexelRect& r);
+void AltitudeDigits(cairo_t* cr, const TexelRect& r);
 void MilesDigits(cairo_t* cr, const TexelRect& r);
 void TenthsDigits(cairo_t* cr, const TexelRect& r);
 void MuteOff(cairo_t* cr, const TexelRect& r);
@@ -57,6 +58,7 @@ void TransportBar(cairo_t* cr, const TexelRect& r);
 // Slot 1: the other pages.
 void CloudBand(cairo_t* cr, const TexelRect& r);
 void MailHeading(cairo_t* cr, const TexelRect& r);
+void RecipientMissing(cairo_t* cr, const TexelRect& r);
 void FieldFrame(cairo_t* cr, const TexelRect& r);
 void Caption(cairo_t* cr, const TexelRect& r, const char* text);
 void SendButton(cairo_t* cr, const TexelRect& r);

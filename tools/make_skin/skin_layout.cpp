@@ -60,6 +60,7 @@ std::vector<Entry> MakeLayout() {
     add(0, {"speed frame 748"}, {396, 199, 479, 223}, SpeedFrame);
     add(0, {"altitude counter window 772"}, {76, 382, 122, 396}, CounterWindow);
     add(0, {"counter digit strip"}, {240, 87, 510, 109}, CounterDigits);
+    add(0, {"altitude counter digits"}, {4, 128, 84, 140}, AltitudeDigits);
     add(0, {"miles digits"}, {340, 14, 490, 41}, MilesDigits);
     add(0, {"miles tenths digits"}, {340, 41, 490, 64}, TenthsDigits);
     add(0, {"mute 653 unlit"}, {370, 135, 448, 145}, MuteOff);
@@ -104,6 +105,7 @@ std::vector<Entry> MakeLayout() {
     add(1, {"shared strips 736, 738, 740"}, {350, 0, 663, 49}, nullptr, CLOUDS);
     add(1, {"page 5 title 749"}, {386, 0, 483, 14}, nullptr, CLOUDS);
     add(1, {"page 5 heading 711"}, {0, 53, 295, 77}, MailHeading);
+    add(1, {"recipient missing 766"}, {473, 53, 768, 77}, RecipientMissing);
     add(1, {"field backgrounds 750, 753, 756, 759"}, {9, 96, 160, 115}, FieldFrame);
     add(1, {"caption 752"}, {12, 116, 152, 133}, PICTURE(Caption(cr, r, "Your friend's name")));
     add(1, {"caption 755"}, {12, 136, 152, 153}, PICTURE(Caption(cr, r, "Your friend's e-mail")));
