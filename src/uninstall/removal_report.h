@@ -19,6 +19,9 @@ inline constexpr const char* KEPT_DOT_NAME = "kept, as its name begins with '.'"
 // How many of the things left behind the result names; the rest are counted.
 inline constexpr std::size_t RESULT_LINES = 10;
 
+// "what: why", as the result names one thing left behind.
+std::string LeftBehindLine(const LeftBehind& entry);
+
 int ExitCodeFor(const std::vector<LeftBehind>& left);
 
 // The result's text: the success notice when nothing was left, else what stayed and why.
