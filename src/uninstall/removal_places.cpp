@@ -1,119 +1,35 @@
 #include "uninstall/removal_places.h"
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string EnvironmentValue(const char* pszName)
-{
-    const char* pszValue = std::getenv(pszName);
-    return pszValue != nullptr ? pszValue : "";
-}
+// The places are UTF-8 whatever the system's narrow code page is.
+fs::path PathOf(const std::string& text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
-bool IsAbsolute(const std::string& path)
+std::string TextOf(const fs::path& path)
 {
-    return !path.empty() && path[0] == '/';
-}
-
-std::string Join(const std::string& base, const std::string& tail)
-{
-    return (fs::path(base) / tail).lexically_normal().string();
-}
-
-// Relative XDG values are invalid by the XDG rules and fall back to the home default;
-// without an absolute home there is no per-user place at all.
-std::string XdgBase(const std::string& value, const std::string& home, const char* pszHomeDefault)
-{
-    if (IsAbsolute(value))
-        return value;
-    if (IsAbsolute(home))
-        return Join(home, pszHomeDefault);
-    return "";
-}
-
-std::string PlaceUnder(const std::string& base, const char* pszTail)
-{
-    return base.empty() ? "" : Join(base, pszTail);
-}
-
-// user-dirs.dirs lines read XDG_DESKTOP_DIR="$HOME/Desktop" or an absolute path in quotes.
-std::string DesktopFromUserDirs(const std::string& line, const std::string& home)
-{
-    static const std::string key = "XDG_DESKTOP_DIR=\"";
-    if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 1 || line.back() != '"')
-        return "";
-    const std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-    static const std::string homePrefix = "$HOME";
-    if (value.compare(0, homePrefix.size(), homePrefix) == 0 &&
-        (value.size() == homePrefix.size() || value[homePrefix.size()] == '/'))
-        return IsAbsolute(home) ? (fs::path(home).string() + value.substr(homePrefix.size())) : "";
-    return IsAbsolute(value) ? value : "";
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 } // namespace
 
-UserEnvironment UserEnvironmentFromProcess()
-{
-    return {EnvironmentValue("HOME"), EnvironmentValue("XDG_DATA_HOME"), EnvironmentValue("XDG_CONFIG_HOME")};
-}
-
-std::string DesktopFolder(const UserEnvironment& env)
-{
-    std::string desktop = IsAbsolute(env.home) ? Join(env.home, "Desktop") : "";
-    const std::string configHome = XdgBase(env.configHome, env.home, ".config");
-    if (configHome.empty())
-        return desktop;
-    std::ifstream userDirs(Join(configHome, "user-dirs.dirs"));
-    for (std::string line; std::getline(userDirs, line);) {
-        if (std::string found = DesktopFromUserDirs(line, env.home); !found.empty())
-            desktop = fs::path(found).lexically_normal().string();
-    }
-    return desktop;
-}
-
-RemovalPlaces PlacesFor(InstallScope scope, const UserEnvironment& env)
-{
-    const std::string desktop = DesktopFolder(env);
-    RemovalPlaces places;
-    places.desktopEntry = PlaceUnder(desktop, DESKTOP_ENTRY_TAIL);
-    if (scope == InstallScope::System) {
-        places.startMenuEntry = PlaceUnder("/usr/local/share", START_MENU_ENTRY_TAIL);
-        places.menuFolder = PlaceUnder("/usr/local/share", MENU_FOLDER_TAIL);
-        places.programFolder = SYSTEM_PROGRAM_FOLDER;
-        places.registration = PlaceUnder("/var/lib", REGISTRATION_TAIL);
-        return places;
-    }
-    const std::string dataHome = XdgBase(env.dataHome, env.home, ".local/share");
-    places.startMenuEntry = PlaceUnder(dataHome, START_MENU_ENTRY_TAIL);
-    places.menuFolder = PlaceUnder(dataHome, MENU_FOLDER_TAIL);
-    places.programFolder = IsAbsolute(env.home) ? Join(env.home, ".local/opt/qlx/Zephra") : "";
-    places.registration = PlaceUnder(dataHome, REGISTRATION_TAIL);
-    return places;
-}
-
-InstallScope ScopeOfProgramFolder(const std::string& programFolder)
-{
-    return fs::path(programFolder).lexically_normal() == fs::path(SYSTEM_PROGRAM_FOLDER)
-        ? InstallScope::System : InstallScope::User;
-}
-
 bool IsExpectedPlace(const std::string& path, const std::string& tail)
 {
-    if (!IsAbsolute(path) || fs::path(path).lexically_normal().string() != path)
+    const fs::path placePath = PathOf(path);
+    if (path.empty() || !placePath.is_absolute() || TextOf(placePath.lexically_normal()) != path)
         return false;
-    const fs::path placePath(path);
-    const fs::path tailPath(tail);
-    const auto nPlaceParts = std::distance(placePath.begin(), placePath.end());
+    const fs::path folders = placePath.relative_path();
+    const fs::path tailPath = PathOf(tail).lexically_normal();
+    const auto nPlaceParts = std::distance(folders.begin(), folders.end());
     const auto nTailParts = std::distance(tailPath.begin(), tailPath.end());
-    // The root "/" counts as one component, and one real folder must come before the tail.
-    if (nPlaceParts < nTailParts + 2)
+    if (nPlaceParts < nTailParts + 1)
         return false;
-    auto itPlace = std::next(placePath.begin(), nPlaceParts - nTailParts);
+    auto itPlace = std::next(folders.begin(), nPlaceParts - nTailParts);
     for (auto itTail = tailPath.begin(); itTail != tailPath.end(); ++itTail, ++itPlace) {
         if (*itPlace != *itTail)
             return false;

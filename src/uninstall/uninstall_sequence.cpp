@@ -1,36 +1,30 @@
 #include "uninstall/uninstall_sequence.h"
 
 #include "uninstall/delete_tree.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <filesystem>
+#include "uninstall/removal_steps.h"
 
 namespace {
 
-void RemoveEntry(const std::string& path, const char* pszTail)
+// A place that is unknown, or not where an installation puts its piece, is left alone
+// and named in the result.
+bool MayRemove(const char* pszPiece, const std::string& place, const char* pszTail, const RemovalPlaces& places,
+               std::vector<LeftBehind>& left)
 {
-    if (IsExpectedPlace(path, pszTail))
-        unlink(path.c_str());
+    if (place.empty()) {
+        left.push_back({pszPiece, places.unknownWhy.empty() ? std::string("not looked for, as its place is unknown")
+                                                            : "not looked for, as " + places.unknownWhy});
+        return false;
+    }
+    if (pszTail != nullptr && !IsExpectedPlace(place, pszTail)) {
+        left.push_back({place, "left alone, as Zephra does not install it there"});
+        return false;
+    }
+    return true;
 }
 
-void RemoveFolder(const std::string& path, const char* pszTail)
+void Append(std::vector<LeftBehind>& left, const std::vector<LeftBehind>& more)
 {
-    if (IsExpectedPlace(path, pszTail))
-        DeleteTree(path, true);
-}
-
-// The registration is only touched when its parent folder may be changed, as the key is
-// only deleted when its parent key opens with full access.
-void RemoveRegistration(const std::string& path)
-{
-    if (!IsExpectedPlace(path, REGISTRATION_TAIL))
-        return;
-    const std::string parent = std::filesystem::path(path).parent_path().string();
-    if (faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-        return;
-    DeleteTree(path, true);
+    left.insert(left.end(), more.begin(), more.end());
 }
 
 } // namespace
@@ -42,14 +36,20 @@ int RunUninstall(const RemovalPlaces& places, const UninstallUi& ui)
     if (ui.confirm() != DIALOG_BUTTON_UNINSTALL)
         return EXIT_CANCELLED;
 
-    RemoveEntry(places.startMenuEntry, START_MENU_ENTRY_TAIL);
-    RemoveFolder(places.menuFolder, MENU_FOLDER_TAIL);
-    RemoveEntry(places.desktopEntry, DESKTOP_ENTRY_TAIL);
-    RemoveRegistration(places.registration);
+    std::vector<LeftBehind> left;
+    if (MayRemove("the start-menu entry", places.startMenuEntry, START_MENU_ENTRY_TAIL, places, left))
+        Append(left, RemoveFileEntry(places.startMenuEntry));
+    if (MayRemove("the menu folder", places.menuFolder, MENU_FOLDER_TAIL, places, left))
+        Append(left, DeleteTree(places.menuFolder, true));
+    if (MayRemove("the desktop entry", places.desktopEntry, DESKTOP_ENTRY_TAIL, places, left))
+        Append(left, RemoveFileEntry(places.desktopEntry));
+    if (MayRemove("the uninstall registration", places.registration, nullptr, places, left))
+        Append(left, RemoveRegistration(places.registration));
     ui.pauseMilliseconds(REMOVAL_PAUSE_MS);
-    RemoveFolder(places.programFolder, PROGRAM_FOLDER_TAIL);
+    if (MayRemove("the program folder", places.programFolder, PROGRAM_FOLDER_TAIL, places, left))
+        Append(left, DeleteTree(places.programFolder, true));
     ui.pauseMilliseconds(REMOVAL_PAUSE_MS);
 
-    ui.showResult();
-    return EXIT_REMOVED;
+    ui.showResult(left);
+    return ExitCodeFor(left);
 }

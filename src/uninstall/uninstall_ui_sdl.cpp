@@ -36,6 +36,30 @@ void RefreshBackground()
     PaintGradient();
 }
 
+// A quit signal (Ctrl+C, kill, the terminal closing) until the user confirms answers as
+// Cancel does, and while the result shows it ends the run with its code: the process just
+// ends, the background going with it and the dialog's child after it (see below). During
+// the removal it is held, so that a removal is never cut short, and acted on after it.
+constexpr sig_atomic_t QUIT_HELD = -1;
+volatile sig_atomic_t g_nQuitExitCode = EXIT_CANCELLED;
+volatile sig_atomic_t g_bQuitRequested = 0;
+
+void OnQuitSignal(int)
+{
+    if (g_nQuitExitCode != QUIT_HELD)
+        _exit(g_nQuitExitCode);
+    g_bQuitRequested = 1;
+}
+
+void CatchQuitSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int nSignal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(nSignal, &action, nullptr);
+}
+
 pid_t g_nUninstaller = 0;
 
 void DieWithTheUninstaller()
@@ -56,11 +80,12 @@ void TieDialogChildren()
     pthread_atfork(nullptr, nullptr, DieWithTheUninstaller);
 }
 
-int ShowDialog(const char* pszCaption, const char* pszText, const SDL_MessageBoxButtonData* pButtons, int nButtons)
+int ShowDialog(Uint32 nKind, const char* pszCaption, const char* pszText, const SDL_MessageBoxButtonData* pButtons,
+               int nButtons)
 {
     RefreshBackground();
     TieDialogChildren();
-    const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+    const SDL_MessageBoxData data{nKind | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
                                   g_pBackgroundWindow, pszCaption, pszText, nButtons, pButtons, nullptr};
     int nButton = -1;
     if (SDL_ShowMessageBox(&data, &nButton) != 0)
@@ -86,6 +111,8 @@ bool InitVideo()
 
 bool CreateGradientWindow()
 {
+    CatchQuitSignals();
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window surface is then drawn straight to the X window, without a renderer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!InitVideo())
@@ -108,13 +135,21 @@ int ShowConfirmationDialog()
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, DIALOG_BUTTON_UNINSTALL, "UnInstall"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, DIALOG_BUTTON_CANCEL, "Cancel"},
     };
-    return ShowDialog("UnInstall Zephra", "Are you sure you want to Uninstall\nZephra?", buttons, 2);
+    const int nButton = ShowDialog(SDL_MESSAGEBOX_INFORMATION, "UnInstall Zephra",
+                                   "Are you sure you want to Uninstall\nZephra?", buttons, 2);
+    if (nButton == DIALOG_BUTTON_UNINSTALL)
+        g_nQuitExitCode = QUIT_HELD;
+    return nButton;
 }
 
-void ShowResultDialog()
+void ShowResultDialog(const std::vector<LeftBehind>& left)
 {
+    g_nQuitExitCode = ExitCodeFor(left);
+    if (g_bQuitRequested)
+        _exit(g_nQuitExitCode);
     static const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 1, "OK"},
     };
-    ShowDialog("Uninstall Zephra", "Zephra has been\nRemoved Successfully.", buttons, 1);
+    ShowDialog(left.empty() ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_WARNING, "Uninstall Zephra",
+               ResultText(left).c_str(), buttons, 1);
 }

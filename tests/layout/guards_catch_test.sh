@@ -36,6 +36,13 @@ rm "$tree/src/models/x.cpp"
 echo '#include <SDL.h>' > "$tree/src/uninstall/places.cpp"
 expect fail library_headers.sh "SDL outside the uninstaller's seam"
 rm "$tree/src/uninstall/places.cpp"
+echo '#include <windows.h>' > "$tree/src/uninstall/steps_win32.cpp"
+expect pass library_headers.sh "with windows.h in the uninstaller's Windows seam"
+for line in '#include <windows.h>' '#include <unistd.h>' '#ifdef _WIN32'; do
+  echo "$line" > "$tree/src/uninstall/sequence.cpp"
+  expect fail library_headers.sh "$line in the uninstaller's shared files"
+done
+rm "$tree/src/uninstall/sequence.cpp"
 
 echo '#include "app/shell.h"' > "$tree/src/models/up.cpp"
 expect fail floors.sh "models including app"

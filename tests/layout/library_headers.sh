@@ -13,3 +13,13 @@ if [ -n "$found" ]; then
   echo "$found"
   exit 1
 fi
+# The uninstaller's shared files are the same on every platform: no system header of POSIX
+# or Windows and no platform macro outside its seam files (*_sdl, *_posix, *_win32).
+system='^[[:space:]]*#[[:space:]]*(include[[:space:]]*[<"](windows\.h|[a-z]*\.h>|sys/|unistd\.h|fcntl\.h|dirent\.h|signal\.h|pthread\.h)|if.*(_WIN32|__linux__|__unix__|__APPLE__))'
+found=$(cd "$root" && grep -rnE "$system" src/uninstall --include='*.h' --include='*.cpp' |
+  grep -vE '^src/uninstall/[^/]*_(sdl|posix|win32)\.cpp:' || true)
+if [ -n "$found" ]; then
+  echo "system headers or platform macros in the uninstaller's shared files:"
+  echo "$found"
+  exit 1
+fi

@@ -1,4 +1,5 @@
-# A registration folder the user cannot change stays, and everything else is removed.
+# A registration folder the user cannot change stays, everything else is removed, and the
+# run ends with exit code 3 for what was left.
 # Root may change anything, so the user here is "nobody".
 set -euo pipefail
 . "$ZEPHRA_SOURCE_DIR/tests/uninstall/e2e_lib.sh"
@@ -15,6 +16,6 @@ start_uninstaller "${as_nobody[@]}" "$program/zephra-uninstall"
 press Return "$CONFIRM"
 wait_for_window "$RESULT" >/dev/null
 press Return "$RESULT"
-expect_exit 1
+expect_exit 3
 expect_present "$registration/display-name" "$registration/uninstall-command"
 expect_absent "${places[@]:0:4}"

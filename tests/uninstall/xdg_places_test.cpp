@@ -1,4 +1,4 @@
-#include "uninstall/removal_places.h"
+#include "uninstall/xdg_places.h"
 
 #include "scratch_folder.h"
 
@@ -19,29 +19,31 @@ struct PlacesCase {
 
 void PrintTo(const PlacesCase& c, std::ostream* pOut) { *pOut << c.pszName; }
 
+const char* const NO_HOME = "HOME is not set to an absolute folder";
+
 const PlacesCase g_aPlacesCases[] = {
     {"HomeOnly", InstallScope::User, {"@/h", "", ""}, nullptr,
      {"@/h/.local/share/applications/Zephra.desktop", "@/h/.local/share/applications/PomlyDesktopToys/Zephra",
-      "@/h/Desktop/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra"}},
+      "@/h/Desktop/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra", ""}},
     {"XdgVariablesAndDesktopUnderHome", InstallScope::User, {"@/h", "@/data", "@/cfg"},
      "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
      {"@/data/applications/Zephra.desktop", "@/data/applications/PomlyDesktopToys/Zephra",
-      "@/h/Schreibtisch/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/data/uninstall/Pomly_Zephra"}},
+      "@/h/Schreibtisch/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/data/uninstall/Pomly_Zephra", ""}},
     {"AbsoluteDesktopAmongOtherLines", InstallScope::User, {"@/h", "", ""},
      "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/dl\"\nXDG_DESKTOP_DIR=\"@/elsewhere/desk\"\n",
      {"@/h/.local/share/applications/Zephra.desktop", "@/h/.local/share/applications/PomlyDesktopToys/Zephra",
-      "@/elsewhere/desk/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra"}},
+      "@/elsewhere/desk/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra", ""}},
     {"RelativeXdgValuesAreIgnored", InstallScope::User, {"@/h", "rel/data", "rel/cfg"}, nullptr,
      {"@/h/.local/share/applications/Zephra.desktop", "@/h/.local/share/applications/PomlyDesktopToys/Zephra",
-      "@/h/Desktop/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra"}},
-    {"NoHomeNoPlaces", InstallScope::User, {"", "", ""}, nullptr, {"", "", "", "", ""}},
-    {"RelativeHomeNoPlaces", InstallScope::User, {"h", "", ""}, nullptr, {"", "", "", "", ""}},
+      "@/h/Desktop/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra", ""}},
+    {"NoHomeNoPlaces", InstallScope::User, {"", "", ""}, nullptr, {"", "", "", "", "", NO_HOME}},
+    {"RelativeHomeNoPlaces", InstallScope::User, {"h", "", ""}, nullptr, {"", "", "", "", "", NO_HOME}},
     {"NoHomeButXdgDataHome", InstallScope::User, {"", "@/data", ""}, nullptr,
      {"@/data/applications/Zephra.desktop", "@/data/applications/PomlyDesktopToys/Zephra", "", "",
-      "@/data/uninstall/Pomly_Zephra"}},
+      "@/data/uninstall/Pomly_Zephra", NO_HOME}},
     {"SystemWide", InstallScope::System, {"@/h", "@/data", ""}, nullptr,
      {"/usr/local/share/applications/Zephra.desktop", "/usr/local/share/applications/PomlyDesktopToys/Zephra",
-      "@/h/Desktop/Zephra.desktop", "/opt/qlx/Zephra", "/var/lib/uninstall/Pomly_Zephra"}},
+      "@/h/Desktop/Zephra.desktop", "/opt/qlx/Zephra", "/var/lib/uninstall/Pomly_Zephra", ""}},
 };
 
 class PlacesTest : public ::testing::TestWithParam<PlacesCase> {
@@ -71,6 +73,7 @@ TEST_P(PlacesTest, FollowTheXdgRules)
     EXPECT_EQ(InScratch(c.expected.desktopEntry), places.desktopEntry);
     EXPECT_EQ(InScratch(c.expected.programFolder), places.programFolder);
     EXPECT_EQ(InScratch(c.expected.registration), places.registration);
+    EXPECT_EQ(c.expected.unknownWhy, places.unknownWhy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, PlacesTest, ::testing::ValuesIn(g_aPlacesCases),

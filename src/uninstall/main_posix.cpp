@@ -1,6 +1,6 @@
-#include "uninstall/removal_places.h"
 #include "uninstall/uninstall_sequence.h"
 #include "uninstall/uninstall_ui.h"
+#include "uninstall/xdg_places.h"
 
 #include <chrono>
 #include <filesystem>
