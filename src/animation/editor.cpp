@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "animation/animation_files.h"
+#include "markup/markup_reader.h"
 #include "models/model.h"
 #include "models/model_pose.h"
 #include "shared/camera.h"
@@ -173,6 +174,14 @@ void RemoveData(CComboBox* list, const void* data) {
     if (const int index = FindData(*list, data); index >= 0) list->RemoveItem(index);
 }
 
+// The last pose or animation is never deleted, so nothing is asked about it.
+bool ConfirmDelete(const char* what, const wchar_t* name, size_t libraryCount) {
+    if (libraryCount <= 1) return false;
+    const std::string text = std::string("Delete the ") + what + " \"" + markup::FileTextFromWide(name) +
+                             "\"? The editor cannot bring it back.";
+    return AskEditorQuestion(text.c_str(), {"Delete", "Cancel"}) == 0;
+}
+
 }  // namespace
 
 void CAnimationEditor::Attach(CDialog* poseDialog, CDialog* animationDialog) {
@@ -249,7 +258,11 @@ void CAnimationEditor::ShowTime(float fraction) {
 void CAnimationEditor::SlidersToPose() {
     g_pCurrentPose = SelectedListPose();
     if (!g_pCurrentPose) return;
-    for (int i = 0; i < ANGLE_COUNT; ++i) g_pCurrentPose->m_afAngles[i] = AngleFromSlider(g_anSliderValue[i]);
+    for (int i = 0; i < ANGLE_COUNT; ++i) {
+        const float angle = AngleFromSlider(g_anSliderValue[i]);
+        if (g_pCurrentPose->m_afAngles[i] != angle) m_bUnsaved = true;
+        g_pCurrentPose->m_afAngles[i] = angle;
+    }
 }
 
 void CAnimationEditor::PoseToSliders(CPose& pose) {
@@ -275,6 +288,7 @@ void CAnimationEditor::AddPoseFromSliders() {
     AddPoseToLists(added);
     if (CComboBox* list = List(m_pPoseDialog, ID_POSE_LIST)) list->SetSelectedByData(&added);
     g_pCurrentPose = &added;
+    m_bUnsaved = true;
 }
 
 void CAnimationEditor::DeleteSelectedPose() {
@@ -290,6 +304,7 @@ void CAnimationEditor::DeleteSelectedPose() {
         if (m_apSlotPose[size_t(k)] == pose) ShowSlotLook(k, nullptr);
     }
     system->RemovePose(pose);
+    m_bUnsaved = true;
     if (CPose* next = SelectedListPose()) ShowPose(*next);
 }
 
@@ -333,6 +348,7 @@ void CAnimationEditor::AddAnimationFromFields() {
     AddAnimationToList(animation);
     if (CComboBox* list = List(m_pAnimationDialog, ID_ANIMATION_LIST)) list->SetSelectedByData(&animation);
     g_pCurrentAnimation = &animation;
+    m_bUnsaved = true;
 }
 
 void CAnimationEditor::UpdateAnimationFromFields() {
@@ -344,6 +360,7 @@ void CAnimationEditor::UpdateAnimationFromFields() {
     animation->m_fLeadOut = FieldNumber(m_pAnimationDialog, ID_LEAD_OUT);
     ReadSlotFields(*animation);
     list->SetSelectedByData(animation);
+    m_bUnsaved = true;
 }
 
 void CAnimationEditor::DeleteSelectedAnimation() {
@@ -353,6 +370,7 @@ void CAnimationEditor::DeleteSelectedAnimation() {
     if (!system || !animation || system->m_Animations.size() <= 1) return;
     RemoveData(list, animation);
     system->RemoveAnimation(animation);
+    m_bUnsaved = true;
     if (CAnimation* next = static_cast<CAnimation*>(list->GetSelectedData())) ShowAnimation(*next);
 }
 
@@ -366,6 +384,22 @@ void CAnimationEditor::ShowAnimation(CAnimation& animation) {
     SetField(m_pAnimationDialog, ID_ANIMATION_NAME, animation.m_szName);
     ShowSlotFields(animation);
     system->ResetPreview();
+}
+
+void CAnimationEditor::ShowSelectedAnimation() {
+    const CComboBox* list = List(m_pAnimationDialog, ID_ANIMATION_LIST);
+    auto* selected = list ? static_cast<CAnimation*>(list->GetSelectedData()) : nullptr;
+    if (selected && selected != g_pCurrentAnimation) ShowAnimation(*selected);
+}
+
+void CAnimationEditor::ClearAnimationFields() {
+    SetField(m_pAnimationDialog, ID_ANIMATION_NAME, L"");
+    SetField(m_pAnimationDialog, ID_LEAD_IN, FormatEditorNumber(0));
+    SetField(m_pAnimationDialog, ID_LEAD_OUT, FormatEditorNumber(0));
+    for (int k = 0; k < SLOT_COUNT; ++k) {
+        SetField(m_pAnimationDialog, ID_FIRST_SLOT_TIME + k, FormatEditorNumber(0));
+        if (CComboBox* list = List(m_pAnimationDialog, ID_FIRST_SLOT_LIST + k)) list->SetSelectedByIndex(0);
+    }
 }
 
 // The lead values, the slot times and the slots linked by their identifiers.
@@ -435,7 +469,11 @@ void OnEditorEvent(int id, widgets::CControl* control) {
         if (CPose* selected = editor.SelectedListPose()) editor.PoseToSliders(*selected);
         break;
     case ID_ADD_POSE: editor.AddPoseFromSliders(); ClearButton(pose, id); break;
-    case ID_DELETE_POSE: editor.DeleteSelectedPose(); ClearButton(pose, id); break;
+    case ID_DELETE_POSE:
+        ClearButton(pose, id);
+        if (CPose* selected = editor.SelectedListPose(); system && selected && ConfirmDelete("pose", selected->m_szName, system->m_Poses.size()))
+            editor.DeleteSelectedPose();
+        break;
     case ID_RESET_POSE: ClearButton(pose, id); editor.ResetPose(); break;
     case ID_TO_ANIMATION_EDITOR:
         ClearButton(pose, id);
@@ -449,7 +487,12 @@ void OnEditorEvent(int id, widgets::CControl* control) {
         break;
     case ID_LOAD: RunFileCommand(false); break;
     case ID_SAVE: RunFileCommand(true); break;
-    case ID_EDITOR_QUIT: g_bQuit = 1; break;
+    case ID_EDITOR_QUIT:
+        // The user may choose to stay.
+        ClearButton(pose, id);
+        ClearButton(animation, id);
+        RequestQuit();
+        break;
     case ID_ANIMATION_LIST: {
         CComboBox* list = List(animation, ID_ANIMATION_LIST);
         if (CAnimation* selected = list ? static_cast<CAnimation*>(list->GetSelectedData()) : nullptr)
@@ -458,13 +501,29 @@ void OnEditorEvent(int id, widgets::CControl* control) {
     }
     case ID_ADD_ANIMATION: editor.AddAnimationFromFields(); ClearButton(animation, id); break;
     case ID_UPDATE_ANIMATION: editor.UpdateAnimationFromFields(); ClearButton(animation, id); break;
-    case ID_DELETE_ANIMATION: editor.DeleteSelectedAnimation(); ClearButton(animation, id); break;
+    case ID_DELETE_ANIMATION: {
+        ClearButton(animation, id);
+        CComboBox* list = List(animation, ID_ANIMATION_LIST);
+        if (auto* selected = list ? static_cast<CAnimation*>(list->GetSelectedData()) : nullptr;
+            system && selected && ConfirmDelete("animation", selected->m_szName, system->m_Animations.size()))
+            editor.DeleteSelectedAnimation();
+        break;
+    }
     case ID_EXPORT_IDENTIFIERS:
         if (system) ExportEnum(*system);
         ClearButton(animation, id);
         break;
-    case ID_NO_ACTION: ClearButton(animation, id); break;
-    case ID_SPARE_BUTTON: ClearButton(pose, id); ClearButton(animation, id); break;
+    case ID_NO_ACTION:
+        // Drops what was typed: the selected animation as it is in the library.
+        ClearButton(animation, id);
+        if (CComboBox* list = List(animation, ID_ANIMATION_LIST))
+            if (auto* selected = static_cast<CAnimation*>(list->GetSelectedData())) editor.ShowAnimation(*selected);
+        break;
+    case ID_SPARE_BUTTON:
+        ClearButton(pose, id);
+        ClearButton(animation, id);
+        editor.ClearAnimationFields();
+        break;
     case ID_STEP_BACK: if (system) system->StepBack(); ClearButton(animation, id); break;
     case ID_STEP_FORWARD: if (system) system->StepForward(); ClearButton(animation, id); break;
     case ID_PLAY: if (system) system->Play(); ClearButton(animation, id); break;
@@ -482,9 +541,7 @@ void OnEditorEvent(int id, widgets::CControl* control) {
         break;
     case ID_LEAVE_EDITOR:
         ClearButton(animation, id);
-        g_nAppMode = MODE_REVIEW;
-        g_nInputDialog = 4;
-        g_nPanelPage = 1;
+        LeaveEditor();
         break;
     default: ClearButton(animation, id); break;  // the slot buttons of slots 8 to 15
     }
@@ -494,6 +551,14 @@ void EnterEditor() {
     g_nAppMode = MODE_EDIT;
     g_nPanelPage = PAGE_ANIMATION_EDITOR;
     g_nInputDialog = ANIMATION_EDITOR_DIALOG;
+    // The start-up file selects its first animation without showing it.
+    g_AnimationEditor.ShowSelectedAnimation();
+}
+
+void LeaveEditor() {
+    g_nAppMode = MODE_REVIEW;
+    g_nInputDialog = 4;
+    g_nPanelPage = 1;
 }
 
 bool IsEditorShown() { return g_nInputDialog == POSE_EDITOR_DIALOG || g_nInputDialog == ANIMATION_EDITOR_DIALOG; }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ bool ChooseTestPath(bool, std::filesystem::path& path) {
     return true;
 }
 
+// The answers the questions get, in order (the first button once they run out), and the
+// questions asked.
+std::vector<int> g_answers;
+std::vector<std::string> g_questions;
+int AnswerQuestion(const char* text, const std::vector<std::string>&) {
+    g_questions.push_back(text);
+    if (g_answers.empty()) return 0;
+    const int answer = g_answers.front();
+    g_answers.erase(g_answers.begin());
+    return answer;
+}
+
 class Editor : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -64,12 +77,17 @@ protected:
         g_pAnimationSystem = std::make_unique<CAnimationSystem>();
         g_pAnimationSystem->SetEditor(&g_AnimationEditor);
         SetAnimationFileChooser(ChooseTestPath);
+        SetEditorQuestion(AnswerQuestion);
         g_chosenPath.clear();
+        g_answers.clear();
+        g_questions.clear();
+        g_LastAnimFolder.clear();
     }
     void TearDown() override {
         g_pAnimationSystem.reset();
         g_AnimationEditor = CAnimationEditor{};
         SetAnimationFileChooser(nullptr);
+        SetEditorQuestion(nullptr);
     }
 
     // A click in the middle of the control: the dialog's own message path.
@@ -409,3 +427,165 @@ TEST(EditorNumbers, AreShownWithThreeDecimalsAndReadAsAtofDoes) {
 }
 
 }  // namespace
+
+class EditorQuit : public Editor {
+protected:
+    void SetUp() override {
+        Editor::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("zephra_quit_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        Editor::TearDown();
+    }
+    // Ends with the toy asked to quit; true when it quits.
+    bool Quit() {
+        g_bQuit = 0;
+        RequestQuit();
+        return g_bQuit == 1;
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(EditorQuit, EveryEditOfTheLibraryIsUnsavedUntilASave) {
+    AddPose(L"first");
+    AddPose(L"second");
+    Click(animation, ID_ADD_ANIMATION);
+    Click(animation, ID_ADD_ANIMATION);
+    g_chosenPath = folder / "all.xml";
+    Click(animation, ID_SAVE);
+    ASSERT_FALSE(g_AnimationEditor.HasUnsavedChanges()) << "a save keeps everything";
+    struct Case {
+        const char* edit;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"add pose", [&] { AddPose(L"more"); }},
+        {"move a pose slider", [&] {
+             pose.GetSlider(ID_FIRST_POSE_SLIDER + 4)->SetValue(400);
+             OnEditorEvent(ID_FIRST_POSE_SLIDER + 4, pose.GetSlider(ID_FIRST_POSE_SLIDER + 4));
+         }},
+        {"reset pose", [&] { Click(pose, ID_RESET_POSE); }},
+        {"delete pose", [&] { Click(pose, ID_DELETE_POSE); }},
+        {"add animation", [&] { Click(animation, ID_ADD_ANIMATION); }},
+        {"update animation", [&] { Click(animation, ID_UPDATE_ANIMATION); }},
+        {"delete animation", [&] { Click(animation, ID_DELETE_ANIMATION); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        // The pose sliders start away from the pose so that a reset changes it.
+        pose.GetSlider(ID_FIRST_POSE_SLIDER)->SetValue(700);
+        OnEditorEvent(ID_FIRST_POSE_SLIDER, pose.GetSlider(ID_FIRST_POSE_SLIDER));
+        Click(animation, ID_SAVE);
+        ASSERT_FALSE(g_AnimationEditor.HasUnsavedChanges());
+        c.run();
+        EXPECT_TRUE(g_AnimationEditor.HasUnsavedChanges());
+    }
+    Click(animation, ID_LOAD);
+    EXPECT_FALSE(g_AnimationEditor.HasUnsavedChanges()) << "the loaded library is the file's";
+    const platform::FileDialogRequest next = AnimationFileRequest(true);
+    EXPECT_EQ(next.folder, folder) << "the dialog comes back where the user was";
+    EXPECT_EQ(next.proposedName, "all.xml");
+    g_questions.clear();
+    EXPECT_TRUE(Quit());
+    EXPECT_TRUE(g_questions.empty()) << "nothing to lose, nothing asked";
+}
+
+TEST_F(EditorQuit, UnsavedEditsAskSaveDiscardOrCancelBeforeTheToyEnds) {
+    enum { SAVE, DISCARD, CANCEL };
+    struct Case {
+        const char* answer;
+        std::vector<int> answers;
+        bool dialogConfirms, quits, saved;
+    };
+    const Case cases[] = {
+        {"cancel", {CANCEL}, true, false, false},
+        {"discard", {DISCARD}, true, true, false},
+        {"save, the file dialog cancelled", {SAVE}, false, false, false},
+        {"save", {SAVE}, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::filesystem::remove(folder / "kept.xml");
+        AddPose(L"kept");
+        g_questions.clear();
+        g_answers = c.answers;
+        g_chosenPath = c.dialogConfirms ? folder / "kept.xml" : std::filesystem::path{};
+        EXPECT_EQ(Quit(), c.quits);
+        EXPECT_EQ(g_questions.size(), 1u);
+        EXPECT_EQ(std::filesystem::exists(folder / "kept.xml"), c.saved);
+        EXPECT_EQ(g_AnimationEditor.HasUnsavedChanges(), !c.saved);
+    }
+    // The quit button of either editor dialog and the panel's Esc path take the same way.
+    AddPose(L"again");
+    g_answers = {CANCEL};
+    g_bQuit = 0;
+    Click(animation, ID_EDITOR_QUIT);
+    EXPECT_EQ(g_bQuit, 0);
+}
+
+TEST_F(Editor, DeletingAPoseOrAnAnimationAsksFirst) {
+    AddPose(L"a");
+    AddPose(L"b");
+    Field(ID_ANIMATION_NAME).SetText(L"one");
+    Click(animation, ID_ADD_ANIMATION);
+    Field(ID_ANIMATION_NAME).SetText(L"two");
+    Click(animation, ID_ADD_ANIMATION);
+    g_answers = {1, 1};
+    Click(pose, ID_DELETE_POSE);
+    Click(animation, ID_DELETE_ANIMATION);
+    EXPECT_EQ(g_pAnimationSystem->m_Poses.size(), 2u) << "Cancel keeps the pose";
+    EXPECT_EQ(g_pAnimationSystem->m_Animations.size(), 2u) << "Cancel keeps the animation";
+    ASSERT_EQ(g_questions.size(), 2u);
+    EXPECT_NE(g_questions[0].find("\"b\""), std::string::npos) << g_questions[0];
+    EXPECT_NE(g_questions[1].find("\"two\""), std::string::npos) << g_questions[1];
+    g_answers = {0, 0};
+    Click(pose, ID_DELETE_POSE);
+    Click(animation, ID_DELETE_ANIMATION);
+    EXPECT_EQ(g_pAnimationSystem->m_Poses.size(), 1u);
+    EXPECT_EQ(g_pAnimationSystem->m_Animations.size(), 1u);
+    g_questions.clear();
+    Click(pose, ID_DELETE_POSE);
+    EXPECT_TRUE(g_questions.empty()) << "the last pose cannot go, so nothing is asked";
+}
+
+TEST_F(Editor, OpeningTheEditorShowsTheSelectedAnimationReadyToPlay) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zephra_open_" + std::to_string(::getpid()) + ".xml");
+    AddPose(L"rest");
+    pose.GetSlider(ID_FIRST_POSE_SLIDER + 4)->SetValue(300);
+    OnEditorEvent(ID_FIRST_POSE_SLIDER + 4, pose.GetSlider(ID_FIRST_POSE_SLIDER + 4));
+    AddPose(L"open");
+    SetSlot(0, 1, L"0");
+    SetSlot(1, 2, L"1.5");
+    Field(ID_ANIMATION_NAME).SetText(L"DOORS");
+    Click(animation, ID_ADD_ANIMATION);
+    ASSERT_TRUE(SaveAnimationFile(*g_pAnimationSystem, file));
+    // As at start-up: the file is read while the editor is closed.
+    LoadAnimationFile(*g_pAnimationSystem, file);
+    std::filesystem::remove(file);
+    EnterEditor();
+    EXPECT_EQ(Field(ID_ANIMATION_NAME).GetText(), L"DOORS");
+    EXPECT_EQ(List(ID_FIRST_SLOT_LIST + 1).GetSelectedIndex(), 2);
+    EXPECT_EQ(Field(ID_FIRST_SLOT_TIME + 1).GetText(), L"1.500");
+    EXPECT_EQ(SlotLook(1), FILLED);
+    Click(animation, ID_PLAY);
+    EXPECT_FLOAT_EQ(g_pAnimationSystem->m_fEndTime, 1.5f);
+    // Typing kept while the editor was away is not overwritten by coming back.
+    Field(ID_FIRST_SLOT_TIME + 1).SetText(L"2.5");
+    Click(animation, ID_LEAVE_EDITOR);
+    EnterEditor();
+    EXPECT_EQ(Field(ID_FIRST_SLOT_TIME + 1).GetText(), L"2.5");
+}
+
+TEST(EditorFileNames, ARepeatedKindExtensionIsDropped) {
+    const struct {
+        const char* chosen;
+        const char* saved;
+    } cases[] = {
+        {"/a/test5.xml.xml", "/a/test5.xml"}, {"/a/T.PTZ.ptz", "/a/T.PTZ"}, {"/a/test5.xml", "/a/test5.xml"},
+        {"/a/x.ptz.xml", "/a/x.ptz.xml"},     {"/a/.xml.xml", "/a/.xml.xml"}, {"/a/notes.txt.txt", "/a/notes.txt.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithoutRepeatedExtension(c.chosen), std::filesystem::path(c.saved)) << c.chosen;
+}
