@@ -38,6 +38,7 @@ constexpr int MAX_CHOSEN_PATH = 259;
 
 // The editor's controls by id.
 enum EditorId {
+    ID_POSE_STATUS = 8,  // what the sliders change
     ID_EDITOR_BACKGROUND = 90,
     ID_EDITOR_QUIT = 100,
     ID_TO_ANIMATION_EDITOR = 102,
@@ -128,6 +129,7 @@ public:
 private:
     void ShowSlotFields(CAnimation& animation);
     void ShowSlotLook(int slot, CPose* pose);
+    void ShowPoseStatus();
     CAnimationSystem* System() const { return g_pAnimationSystem.get(); }
 
     widgets::CDialog* m_pPoseDialog = nullptr;

@@ -133,14 +133,18 @@ TEST_F(Editor, TheTablesMakeEveryControlWithItsPlaceAndLook) {
         int id, kind, x, y, w, h;
     };
     const Case cases[] = {
-        {&pose, 200, widgets::CONTROL_STATIC, 32, 42 + 12 * 9, 200, 15},
-        {&pose, 215, widgets::CONTROL_STATIC, 32, 42 + 12 * 14, 200, 15},
-        {&pose, 155, widgets::CONTROL_SLIDER, 338, 44 + 12 * 14, 163, 9},
+        // The labels beside the sliders, not over their tracks.
+        {&pose, 200, widgets::CONTROL_STATIC, 4, 41 + 12 * 9, 122, 15},
+        {&pose, 215, widgets::CONTROL_STATIC, 4, 41 + 12 * 14, 122, 15},
+        {&pose, 111, widgets::CONTROL_SLIDER, 128, 44, 122, 9},
+        {&pose, 155, widgets::CONTROL_SLIDER, 382, 44 + 12 * 14, 122, 9},
         {&pose, 502, widgets::CONTROL_EDITBOX, 185, 2, 142, 18},
         {&animation, 605, widgets::CONTROL_BUTTON, 275, 48 + 20 * 7, 15, 15},
         {&animation, 555, widgets::CONTROL_COMBOBOX, 295, 48 + 20 * 7, 142, 15},
-        {&animation, 575, widgets::CONTROL_EDITBOX, 455, 48 + 20 * 7, 45, 18},
-        {&animation, 586, widgets::CONTROL_SLIDER, 10, 230, 450, 9},
+        // Wide enough for three decimals; the time slider beside the way out.
+        {&animation, 575, widgets::CONTROL_EDITBOX, 455, 48 + 20 * 7, 52, 18},
+        {&animation, 586, widgets::CONTROL_SLIDER, 70, 236, 430, 9},
+        {&animation, 611, widgets::CONTROL_BUTTON, 2, 229, 60, 22},
     };
     for (const Case& c : cases) {
         const widgets::CControl* control = c.dialog->GetControl(c.id, c.kind);
@@ -156,6 +160,13 @@ TEST_F(Editor, TheTablesMakeEveryControlWithItsPlaceAndLook) {
     EXPECT_EQ(pose.GetStatic(204)->GetText(), L"LEFT_FRONT_WING_EXT");
     EXPECT_EQ(pose.GetSlider(111)->GetValue(), 1000);
     EXPECT_EQ(List(541).GetNumItems(), 1) << "each slot list starts with None alone";
+    for (int id : {ID_POSE_NAME, ID_ANIMATION_NAME}) {
+        EXPECT_EQ(Field(id).GetText(), L"") << "a name field starts empty";
+        EXPECT_FALSE(Field(id).GetPlaceholder().empty()) << "and says what it is for";
+    }
+    EXPECT_FALSE(pose.GetButton(ID_TO_PANEL_PAGE_2)->GetVisible()) << "covered by the pose name field";
+    for (int id : {ID_LEAVE_EDITOR, ID_SPARE_BUTTON, ID_PLAY, ID_DELETE_ANIMATION})
+        EXPECT_FALSE(animation.GetButton(id)->GetTooltip().empty()) << id;
 }
 
 TEST_F(Editor, AddPoseTakesTheNameEmptiesTheFieldAndSelectsItEverywhere) {
@@ -523,6 +534,36 @@ TEST_F(EditorQuit, UnsavedEditsAskSaveDiscardOrCancelBeforeTheToyEnds) {
     g_bQuit = 0;
     Click(animation, ID_EDITOR_QUIT);
     EXPECT_EQ(g_bQuit, 0);
+}
+
+TEST_F(Editor, AClickOnThePoseNameFieldTypesIntoItAndStaysInThePoseEditor) {
+    const widgets::DialogContext context{PAGE_POSE_EDITOR};
+    g_nPanelPage = PAGE_POSE_EDITOR;
+    g_nInputDialog = POSE_EDITOR_DIALOG;
+    for (MessageType type : {MessageType::LeftButtonDown, MessageType::LeftButtonUp}) {
+        platform::Message message;
+        message.type = type;
+        message.x = 234;  // where the button to panel page 2 lies under the field
+        message.y = 7;
+        pose.MsgProc(message, context);
+    }
+    EXPECT_EQ(pose.GetFocus(), &Field(ID_POSE_NAME));
+    EXPECT_EQ((std::vector<int>{g_nPanelPage, g_nInputDialog}), (std::vector<int>{PAGE_POSE_EDITOR, POSE_EDITOR_DIALOG}));
+}
+
+TEST_F(Editor, TheNewAnimationButtonEmptiesTheFieldsAndRevertDropsTheTyping) {
+    AddPose(L"p");
+    SetSlot(3, 1, L"2.5");
+    Field(ID_ANIMATION_NAME).SetText(L"wave");
+    Click(animation, ID_ADD_ANIMATION);
+    Field(ID_FIRST_SLOT_TIME + 3).SetText(L"9");
+    Click(animation, ID_NO_ACTION);
+    EXPECT_EQ(Field(ID_FIRST_SLOT_TIME + 3).GetText(), L"2.500");
+    Click(animation, ID_SPARE_BUTTON);
+    EXPECT_EQ(Field(ID_ANIMATION_NAME).GetText(), L"");
+    EXPECT_EQ(Field(ID_FIRST_SLOT_TIME + 3).GetText(), L"0.000");
+    EXPECT_EQ(List(ID_FIRST_SLOT_LIST + 3).GetSelectedIndex(), 0);
+    EXPECT_EQ(g_pAnimationSystem->m_Animations[0]->m_aSlots[3].m_fTime, 2.5f) << "the library keeps the animation";
 }
 
 TEST_F(Editor, DeletingAPoseOrAnAnimationAsksFirst) {
