@@ -6,11 +6,13 @@
 #include <cstring>
 
 #include "animation/animation_files.h"
+#include "markup/markup_reader.h"
 #include "models/model.h"
 #include "models/model_pose.h"
 #include "shared/camera.h"
 #include "shared/shell_state.h"
 #include "widgets/dialog.h"
+#include "widgets/skin.h"
 
 namespace {
 
@@ -25,9 +27,13 @@ constexpr int SLIDER_RANGE = 2000;
 constexpr int SLIDER_MIDDLE = 1000;  // angle 0
 constexpr int LIST_HOTKEY = 79;
 constexpr uint32_t EDIT_TEXT_COLOR = 0xFF050505;
-constexpr uint32_t BONE_LABEL_COLOR = 0xFF005000;
+constexpr const wchar_t* AXIS_NAMES[3] = {L"Pitch", L"Yaw", L"Roll"};
 constexpr const wchar_t* NUMBER_FIELD_TEXT = L"0.00";
 constexpr const wchar_t* NONE_ENTRY = L"None";
+constexpr int NUMBER_FIELD_WIDTH = 52;
+constexpr uint32_t LABEL_COLOR = 0xFF1C2B2B;
+// The pose editor: each bone's label left of its three sliders.
+constexpr int LABEL_WIDTH = 122, SLIDER_LEFT = 128, SLIDER_WIDTH = 122, SLIDER_STEP = 127;
 
 constexpr Rect SLOT_EMPTY{40, 360, 60, 380};
 constexpr Rect SLOT_FILLED{0, 360, 20, 380};
@@ -36,7 +42,49 @@ constexpr Rect SLIDER_TRACK{11, 22, 40, 31};
 constexpr Rect SLIDER_THUMB{1, 22, 10, 31};
 constexpr Rect BACKGROUND{0, 266, 1, 267};
 
+// The editor's own pictures, beyond the ones every dialog shares.
+constexpr Rect LEAVE_PICTURE{0, 200, 60, 222};
+constexpr Rect STEP_FORWARD_PICTURE{64, 200, 90, 236};
+constexpr Rect NEW_ANIMATION_PICTURE{94, 200, 114, 220};
+constexpr Rect TRANSPORT_BAR_PICTURE{0, 476, 128, 512};
+
 int g_nSliderPoseCalls = 0;
+
+std::wstring BoneLabel(int bone) {
+    const char* label = BONE_TABLE[size_t(bone)].label;
+    return std::wstring(label, label + std::strlen(label));
+}
+
+struct Tooltip {
+    int id;
+    const wchar_t* text;
+};
+constexpr Tooltip POSE_TOOLTIPS[] = {
+    {ID_LOAD, L"Load poses and animations from a file"}, {ID_SAVE, L"Save poses and animations to a file"},
+    {ID_RESET_POSE, L"Reset the sliders to the rest angles"}, {ID_DELETE_POSE, L"Delete the selected pose"},
+    {ID_ADD_POSE, L"Add the sliders as a new pose named by the field"},
+    {ID_TO_ANIMATION_EDITOR, L"To the animation editor"}, {ID_EDITOR_QUIT, L"Quit the toy"},
+    {ID_POSE_LIST, L"The pose the sliders change"},
+};
+constexpr Tooltip ANIMATION_TOOLTIPS[] = {
+    {ID_ADD_ANIMATION, L"Add the fields as a new animation"},
+    {ID_UPDATE_ANIMATION, L"Update the selected animation from the fields"},
+    {ID_LOAD, L"Load poses and animations from a file"}, {ID_SAVE, L"Save poses and animations to a file"},
+    {ID_NO_ACTION, L"Drop the typing: show the selected animation again"},
+    {ID_DELETE_ANIMATION, L"Delete the selected animation"}, {ID_EXPORT_IDENTIFIERS, L"Export the identifiers"},
+    {ID_SPARE_BUTTON, L"Empty the fields for a new animation"}, {ID_LEAVE_EDITOR, L"Back to the panel"},
+    {ID_TO_POSE_EDITOR, L"To the pose editor"}, {ID_EDITOR_QUIT, L"Quit the toy"},
+    {ID_STEP_BACK, L"Step back a slot"}, {ID_PLAY, L"Play"}, {ID_STOP, L"Stop"}, {ID_PAUSE, L"Pause"},
+    {ID_STEP_FORWARD, L"Step forward a slot"}, {ID_TIME_SLIDER, L"Time"}, {ID_LEAD_IN, L"Lead-in, seconds"},
+    {ID_LEAD_OUT, L"Lead-out, seconds"}, {ID_ANIMATION_LIST, L"The animation shown"},
+};
+
+void AddTooltips(CDialog& dialog, const Tooltip* tooltips, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        for (const auto& control : dialog.Controls())
+            if (control->GetID() == tooltips[i].id && control->GetType() != widgets::CONTROL_IMAGE)
+                control->SetTooltip(tooltips[i].text);
+}
 
 // A button of the editor: no text, only element 0's rectangle replaced, no latch.
 void AddButton(CDialog& dialog, int id, int x, int y, int w, int h, Rect picture, bool squareBox = true) {
@@ -51,11 +99,13 @@ void AddImage(CDialog& dialog, int id, int x, int y, int w, int h, Rect picture)
     image->GetElement(0)->rcTexture = picture;
 }
 
-void AddStatic(CDialog& dialog, int id, const wchar_t* text, int x, int y, int w, int h, uint32_t color) {
+// In small print, left-aligned on one line.
+void AddLabel(CDialog& dialog, int id, const wchar_t* text, int x, int y, int w, int h) {
     widgets::CStatic* label = nullptr;
     if (Failed(dialog.AddStatic(id, text, x, y, w, h, false, &label))) return;
-    label->SetTextColor(color);
-    label->GetElement(0)->dwTextFormat |= widgets::TEXT_WORDBREAK;
+    label->SetTextColor(LABEL_COLOR);
+    label->GetElement(0)->iFont = widgets::SKIN_SMALL_FONT;
+    label->GetElement(0)->dwTextFormat = widgets::TEXT_LEFT | widgets::TEXT_VCENTER;
 }
 
 void AddSlider(CDialog& dialog, int id, int x, int y, int w, int h) {
@@ -65,10 +115,22 @@ void AddSlider(CDialog& dialog, int id, int x, int y, int w, int h) {
     slider->GetElement(1)->rcTexture = SLIDER_THUMB;
 }
 
-void AddEditBox(CDialog& dialog, int id, const wchar_t* text, int x, int y, int w, int h) {
+CEditBox* AddEditBox(CDialog& dialog, int id, const wchar_t* text, int x, int y, int w, int h) {
     CEditBox* box = nullptr;
-    if (Failed(dialog.AddEditBox(id, text, x, y, w, h, false, &box))) return;
+    if (Failed(dialog.AddEditBox(id, text, x, y, w, h, false, &box))) return nullptr;
     box->SetTextColor(EDIT_TEXT_COLOR);
+    return box;
+}
+
+// A name field starts empty, saying what it is for in a hint.
+void AddNameBox(CDialog& dialog, int id, const wchar_t* hint, int x, int y) {
+    if (CEditBox* box = AddEditBox(dialog, id, L"", x, y, 142, 18)) box->SetPlaceholder(hint);
+}
+
+// A number field in small print, wide enough for "12.500" whole.
+void AddNumberBox(CDialog& dialog, int id, int x, int y) {
+    if (CEditBox* box = AddEditBox(dialog, id, NUMBER_FIELD_TEXT, x, y, NUMBER_FIELD_WIDTH, 18))
+        box->GetElement(0)->iFont = widgets::SKIN_SMALL_FONT;
 }
 
 void AddList(CDialog& dialog, int id, int x, int y, int w, int h, int dropHeight) {
@@ -79,14 +141,23 @@ void AddList(CDialog& dialog, int id, int x, int y, int w, int h, int dropHeight
 
 void CreatePoseEditorControls(CDialog& dialog) {
     AddImage(dialog, ID_EDITOR_BACKGROUND, 0, 0, 512, 256, BACKGROUND);
+    // The labels stand beside the sliders, not over their tracks.
     for (int b = 0; b < BONE_COUNT; ++b) {
-        std::wstring label(BONE_TABLE[size_t(b)].label, BONE_TABLE[size_t(b)].label + std::strlen(BONE_TABLE[size_t(b)].label));
-        AddStatic(dialog, b == 9 ? 200 : 201 + b, label.c_str(), 32, 42 + 12 * b, 200, 15, BONE_LABEL_COLOR);
-        AddSlider(dialog, ID_FIRST_POSE_SLIDER + 3 * b, 4, 44 + 12 * b, 163, 9);
-        AddSlider(dialog, ID_FIRST_POSE_SLIDER + 3 * b + 1, 171, 44 + 12 * b, 163, 9);
-        AddSlider(dialog, ID_FIRST_POSE_SLIDER + 3 * b + 2, 338, 44 + 12 * b, 163, 9);
+        const std::wstring label = BoneLabel(b);
+        AddLabel(dialog, b == 9 ? 200 : 201 + b, label.c_str(), 4, 41 + 12 * b, LABEL_WIDTH, 15);
+        for (int axis = 0; axis < 3; ++axis) {
+            const int id = ID_FIRST_POSE_SLIDER + 3 * b + axis;
+            AddSlider(dialog, id, SLIDER_LEFT + SLIDER_STEP * axis, 44 + 12 * b, SLIDER_WIDTH, 9);
+            if (widgets::CControl* slider = dialog.GetSlider(id))
+                slider->SetTooltip(std::wstring(AXIS_NAMES[axis]) + L" of " + label);
+        }
     }
+    // Under the pose name field, where a click meant for the field would reach it first.
     AddButton(dialog, ID_TO_PANEL_PAGE_2, 214, 2, 40, 11, {160, 40, 200, 51}, false);
+    if (CTwoStateButton* hidden = dialog.GetButton(ID_TO_PANEL_PAGE_2)) {
+        hidden->GetElement(0)->TextureColor.States[widgets::STATE_HIDDEN] = widgets::COLOR_CLEAR;
+        hidden->SetVisible(false);
+    }
     AddButton(dialog, ID_EDITOR_QUIT, 500, 6, 15, 11, {321, 0, 334, 11});
     AddButton(dialog, ID_TO_ANIMATION_EDITOR, 450, 2, 21, 21, {22, 405, 42, 424});
     AddButton(dialog, ID_LOAD, 2, 2, 20, 20, {120, 55, 140, 75});
@@ -95,26 +166,33 @@ void CreatePoseEditorControls(CDialog& dialog) {
     AddButton(dialog, ID_SPARE_BUTTON, 77, 2, 20, 20, {240, 35, 260, 55});
     AddButton(dialog, ID_DELETE_POSE, 102, 2, 20, 20, {200, 55, 220, 75});
     AddButton(dialog, ID_ADD_POSE, 330, 2, 20, 20, {180, 55, 200, 75});
-    AddEditBox(dialog, ID_POSE_NAME, L"POSE NAME", 185, 2, 142, 18);
+    AddNameBox(dialog, ID_POSE_NAME, L"POSE NAME", 185, 2);
     AddList(dialog, ID_POSE_LIST, 190, 25, 142, 15, 200);
-    AddStatic(dialog, 8, L"DATA GOES HERE", 10, 235, 200, 35, 0xFF000000);
+    AddLabel(dialog, ID_POSE_STATUS, L"", 4, 232, 504, 20);
+    // It had no purpose.
+    if (CTwoStateButton* spare = dialog.GetButton(ID_SPARE_BUTTON)) {
+        spare->GetElement(0)->TextureColor.States[widgets::STATE_HIDDEN] = widgets::COLOR_CLEAR;
+        spare->SetVisible(false);
+    }
+    AddTooltips(dialog, POSE_TOOLTIPS, std::size(POSE_TOOLTIPS));
 }
 
 void CreateAnimationEditorControls(CDialog& dialog) {
     AddImage(dialog, ID_EDITOR_BACKGROUND, 0, 0, 512, 256, BACKGROUND);
-    AddButton(dialog, ID_LEAVE_EDITOR, 10, 235, 15, 15, {20, 360, 40, 380});
+    // A labelled way back, beside the time slider rather than under it.
+    AddButton(dialog, ID_LEAVE_EDITOR, 2, 229, 60, 22, LEAVE_PICTURE, false);
     AddButton(dialog, ID_EDITOR_QUIT, 500, 6, 15, 11, {321, 0, 334, 11});
     AddButton(dialog, ID_TO_POSE_EDITOR, 450, 2, 21, 21, {42, 405, 22, 424});  // mirrored
-    AddEditBox(dialog, ID_ANIMATION_NAME, L"ANIMATION NAME", 30, 2, 142, 18);
+    AddNameBox(dialog, ID_ANIMATION_NAME, L"ANIMATION NAME", 30, 2);
     AddList(dialog, ID_ANIMATION_LIST, 66, 25, 142, 15, 200);
-    AddEditBox(dialog, ID_LEAD_IN, NUMBER_FIELD_TEXT, 215, 28, 45, 18);
+    AddNumberBox(dialog, ID_LEAD_IN, 215, 28);
     for (int k = 0; k < SLOT_COUNT; ++k) {
         const int row = k % 8, column = k / 8 * 240;
         AddButton(dialog, ID_FIRST_SLOT_BUTTON + k, 35 + column, 48 + 20 * row, 15, 15, SLOT_EMPTY);
         AddList(dialog, ID_FIRST_SLOT_LIST + k, 55 + column, 48 + 20 * row, 142, 15, 180 - 20 * row);
-        AddEditBox(dialog, ID_FIRST_SLOT_TIME + k, NUMBER_FIELD_TEXT, 215 + column, 48 + 20 * row, 45, 18);
+        AddNumberBox(dialog, ID_FIRST_SLOT_TIME + k, 215 + column, 48 + 20 * row);
     }
-    AddEditBox(dialog, ID_LEAD_OUT, NUMBER_FIELD_TEXT, 455, 208, 45, 18);
+    AddNumberBox(dialog, ID_LEAD_OUT, 455, 208);
     AddButton(dialog, ID_ADD_ANIMATION, 2, 2, 20, 20, {180, 55, 200, 75});
     AddButton(dialog, ID_UPDATE_ANIMATION, 2, 30, 20, 20, {220, 55, 240, 75});
     AddButton(dialog, ID_LOAD, 2, 58, 20, 20, {120, 55, 140, 75});
@@ -122,15 +200,23 @@ void CreateAnimationEditorControls(CDialog& dialog) {
     AddButton(dialog, ID_NO_ACTION, 2, 114, 20, 20, {160, 55, 180, 75});
     AddButton(dialog, ID_DELETE_ANIMATION, 2, 142, 20, 20, {200, 55, 220, 75});
     AddButton(dialog, ID_EXPORT_IDENTIFIERS, 2, 170, 20, 20, {240, 55, 260, 75});
-    AddButton(dialog, ID_SPARE_BUTTON, 2, 198, 20, 20, {240, 35, 260, 55});
-    AddImage(dialog, ID_TRANSPORT_BAR, 290, 2, 142, 36, {0, 476, 142, 512});
+    AddButton(dialog, ID_SPARE_BUTTON, 2, 198, 20, 20, NEW_ANIMATION_PICTURE);
+    AddImage(dialog, ID_TRANSPORT_BAR, 290, 2, 142, 36, TRANSPORT_BAR_PICTURE);
     if (widgets::CImageControl* bar = dialog.GetImage(ID_TRANSPORT_BAR)) bar->SetEnabled(false);
     AddButton(dialog, ID_STEP_BACK, 290, 2, 28, 36, {0, 440, 28, 476}, false);
     AddButton(dialog, ID_PLAY, 318, 2, 32, 36, {28, 440, 60, 476}, false);
     AddButton(dialog, ID_STOP, 350, 2, 24, 36, {60, 440, 84, 476}, false);
     AddButton(dialog, ID_PAUSE, 374, 2, 32, 36, {84, 440, 116, 476}, false);
-    AddButton(dialog, ID_STEP_FORWARD, 406, 2, 26, 36, {116, 440, 142, 476}, false);
-    AddSlider(dialog, ID_TIME_SLIDER, 10, 230, 450, 9);
+    AddButton(dialog, ID_STEP_FORWARD, 406, 2, 26, 36, STEP_FORWARD_PICTURE, false);
+    AddSlider(dialog, ID_TIME_SLIDER, 70, 236, 430, 9);
+    for (int k = 0; k < SLOT_COUNT; ++k) {
+        const std::wstring slot = std::to_wstring(k);
+        if (widgets::CControl* time = dialog.GetEditBox(ID_FIRST_SLOT_TIME + k)) time->SetTooltip(L"Time of slot " + slot + L", seconds");
+        if (widgets::CControl* list = dialog.GetComboBox(ID_FIRST_SLOT_LIST + k)) list->SetTooltip(L"Pose of slot " + slot);
+        if (widgets::CControl* button = dialog.GetButton(ID_FIRST_SLOT_BUTTON + k))
+            button->SetTooltip(k < 8 ? L"Edit the pose of slot " + slot : L"Slot " + slot);
+    }
+    AddTooltips(dialog, ANIMATION_TOOLTIPS, std::size(ANIMATION_TOOLTIPS));
 }
 
 std::wstring Cut(const std::wstring& text, size_t length) { return text.substr(0, std::min(text.size(), length)); }
@@ -171,6 +257,14 @@ int FindData(const CComboBox& list, const void* data) {
 void RemoveData(CComboBox* list, const void* data) {
     if (!list) return;
     if (const int index = FindData(*list, data); index >= 0) list->RemoveItem(index);
+}
+
+// The last pose or animation is never deleted, so nothing is asked about it.
+bool ConfirmDelete(const char* what, const wchar_t* name, size_t libraryCount) {
+    if (libraryCount <= 1) return false;
+    const std::string text = std::string("Delete the ") + what + " \"" + markup::FileTextFromWide(name) +
+                             "\"? The editor cannot bring it back.";
+    return AskEditorQuestion(text.c_str(), {"Delete", "Cancel"}) == 0;
 }
 
 }  // namespace
@@ -249,11 +343,16 @@ void CAnimationEditor::ShowTime(float fraction) {
 void CAnimationEditor::SlidersToPose() {
     g_pCurrentPose = SelectedListPose();
     if (!g_pCurrentPose) return;
-    for (int i = 0; i < ANGLE_COUNT; ++i) g_pCurrentPose->m_afAngles[i] = AngleFromSlider(g_anSliderValue[i]);
+    for (int i = 0; i < ANGLE_COUNT; ++i) {
+        const float angle = AngleFromSlider(g_anSliderValue[i]);
+        if (g_pCurrentPose->m_afAngles[i] != angle) m_bUnsaved = true;
+        g_pCurrentPose->m_afAngles[i] = angle;
+    }
 }
 
 void CAnimationEditor::PoseToSliders(CPose& pose) {
     g_pCurrentPose = &pose;
+    ShowPoseStatus();
     for (int i = 0; i < ANGLE_COUNT; ++i) {
         // The slider clamps; the stored value is what it shows.
         g_anSliderValue[i] = std::clamp(SliderFromAngle(pose.m_afAngles[i]), 0, SLIDER_RANGE);
@@ -275,6 +374,8 @@ void CAnimationEditor::AddPoseFromSliders() {
     AddPoseToLists(added);
     if (CComboBox* list = List(m_pPoseDialog, ID_POSE_LIST)) list->SetSelectedByData(&added);
     g_pCurrentPose = &added;
+    ShowPoseStatus();
+    m_bUnsaved = true;
 }
 
 void CAnimationEditor::DeleteSelectedPose() {
@@ -290,6 +391,7 @@ void CAnimationEditor::DeleteSelectedPose() {
         if (m_apSlotPose[size_t(k)] == pose) ShowSlotLook(k, nullptr);
     }
     system->RemovePose(pose);
+    m_bUnsaved = true;
     if (CPose* next = SelectedListPose()) ShowPose(*next);
 }
 
@@ -333,6 +435,7 @@ void CAnimationEditor::AddAnimationFromFields() {
     AddAnimationToList(animation);
     if (CComboBox* list = List(m_pAnimationDialog, ID_ANIMATION_LIST)) list->SetSelectedByData(&animation);
     g_pCurrentAnimation = &animation;
+    m_bUnsaved = true;
 }
 
 void CAnimationEditor::UpdateAnimationFromFields() {
@@ -344,6 +447,7 @@ void CAnimationEditor::UpdateAnimationFromFields() {
     animation->m_fLeadOut = FieldNumber(m_pAnimationDialog, ID_LEAD_OUT);
     ReadSlotFields(*animation);
     list->SetSelectedByData(animation);
+    m_bUnsaved = true;
 }
 
 void CAnimationEditor::DeleteSelectedAnimation() {
@@ -353,6 +457,7 @@ void CAnimationEditor::DeleteSelectedAnimation() {
     if (!system || !animation || system->m_Animations.size() <= 1) return;
     RemoveData(list, animation);
     system->RemoveAnimation(animation);
+    m_bUnsaved = true;
     if (CAnimation* next = static_cast<CAnimation*>(list->GetSelectedData())) ShowAnimation(*next);
 }
 
@@ -366,6 +471,22 @@ void CAnimationEditor::ShowAnimation(CAnimation& animation) {
     SetField(m_pAnimationDialog, ID_ANIMATION_NAME, animation.m_szName);
     ShowSlotFields(animation);
     system->ResetPreview();
+}
+
+void CAnimationEditor::ShowSelectedAnimation() {
+    const CComboBox* list = List(m_pAnimationDialog, ID_ANIMATION_LIST);
+    auto* selected = list ? static_cast<CAnimation*>(list->GetSelectedData()) : nullptr;
+    if (selected && selected != g_pCurrentAnimation) ShowAnimation(*selected);
+}
+
+void CAnimationEditor::ClearAnimationFields() {
+    SetField(m_pAnimationDialog, ID_ANIMATION_NAME, L"");
+    SetField(m_pAnimationDialog, ID_LEAD_IN, FormatEditorNumber(0));
+    SetField(m_pAnimationDialog, ID_LEAD_OUT, FormatEditorNumber(0));
+    for (int k = 0; k < SLOT_COUNT; ++k) {
+        SetField(m_pAnimationDialog, ID_FIRST_SLOT_TIME + k, FormatEditorNumber(0));
+        if (CComboBox* list = List(m_pAnimationDialog, ID_FIRST_SLOT_LIST + k)) list->SetSelectedByIndex(0);
+    }
 }
 
 // The lead values, the slot times and the slots linked by their identifiers.
@@ -383,6 +504,17 @@ void CAnimationEditor::ShowSlotFields(CAnimation& animation) {
         ShowSlotLook(k, slot.m_pPose);
     }
     system->SetPreviewRange(animation);
+}
+
+// The sliders write into the selected pose at once; a user who means to make a new pose
+// from it must see which one changes.
+void CAnimationEditor::ShowPoseStatus() {
+    widgets::CStatic* status = m_pPoseDialog ? m_pPoseDialog->GetStatic(ID_POSE_STATUS) : nullptr;
+    if (!status) return;
+    const std::wstring name = g_pCurrentPose ? std::wstring(g_pCurrentPose->m_szName) : L"";
+    status->SetText(g_pCurrentPose ? L"Sliders edit \u201C" + name + L"\u201D itself; to keep it, add a copy (+) first."
+                                         L" Hold F for single steps."
+                                   : L"Hold F for single steps.");
 }
 
 void CAnimationEditor::ShowSlotLook(int slot, CPose* pose) {
@@ -435,7 +567,11 @@ void OnEditorEvent(int id, widgets::CControl* control) {
         if (CPose* selected = editor.SelectedListPose()) editor.PoseToSliders(*selected);
         break;
     case ID_ADD_POSE: editor.AddPoseFromSliders(); ClearButton(pose, id); break;
-    case ID_DELETE_POSE: editor.DeleteSelectedPose(); ClearButton(pose, id); break;
+    case ID_DELETE_POSE:
+        ClearButton(pose, id);
+        if (CPose* selected = editor.SelectedListPose(); system && selected && ConfirmDelete("pose", selected->m_szName, system->m_Poses.size()))
+            editor.DeleteSelectedPose();
+        break;
     case ID_RESET_POSE: ClearButton(pose, id); editor.ResetPose(); break;
     case ID_TO_ANIMATION_EDITOR:
         ClearButton(pose, id);
@@ -449,7 +585,12 @@ void OnEditorEvent(int id, widgets::CControl* control) {
         break;
     case ID_LOAD: RunFileCommand(false); break;
     case ID_SAVE: RunFileCommand(true); break;
-    case ID_EDITOR_QUIT: g_bQuit = 1; break;
+    case ID_EDITOR_QUIT:
+        // The user may choose to stay.
+        ClearButton(pose, id);
+        ClearButton(animation, id);
+        RequestQuit();
+        break;
     case ID_ANIMATION_LIST: {
         CComboBox* list = List(animation, ID_ANIMATION_LIST);
         if (CAnimation* selected = list ? static_cast<CAnimation*>(list->GetSelectedData()) : nullptr)
@@ -458,13 +599,29 @@ void OnEditorEvent(int id, widgets::CControl* control) {
     }
     case ID_ADD_ANIMATION: editor.AddAnimationFromFields(); ClearButton(animation, id); break;
     case ID_UPDATE_ANIMATION: editor.UpdateAnimationFromFields(); ClearButton(animation, id); break;
-    case ID_DELETE_ANIMATION: editor.DeleteSelectedAnimation(); ClearButton(animation, id); break;
+    case ID_DELETE_ANIMATION: {
+        ClearButton(animation, id);
+        CComboBox* list = List(animation, ID_ANIMATION_LIST);
+        if (auto* selected = list ? static_cast<CAnimation*>(list->GetSelectedData()) : nullptr;
+            system && selected && ConfirmDelete("animation", selected->m_szName, system->m_Animations.size()))
+            editor.DeleteSelectedAnimation();
+        break;
+    }
     case ID_EXPORT_IDENTIFIERS:
         if (system) ExportEnum(*system);
         ClearButton(animation, id);
         break;
-    case ID_NO_ACTION: ClearButton(animation, id); break;
-    case ID_SPARE_BUTTON: ClearButton(pose, id); ClearButton(animation, id); break;
+    case ID_NO_ACTION:
+        // Drops what was typed: the selected animation as it is in the library.
+        ClearButton(animation, id);
+        if (CComboBox* list = List(animation, ID_ANIMATION_LIST))
+            if (auto* selected = static_cast<CAnimation*>(list->GetSelectedData())) editor.ShowAnimation(*selected);
+        break;
+    case ID_SPARE_BUTTON:
+        ClearButton(pose, id);
+        ClearButton(animation, id);
+        editor.ClearAnimationFields();
+        break;
     case ID_STEP_BACK: if (system) system->StepBack(); ClearButton(animation, id); break;
     case ID_STEP_FORWARD: if (system) system->StepForward(); ClearButton(animation, id); break;
     case ID_PLAY: if (system) system->Play(); ClearButton(animation, id); break;
@@ -482,9 +639,7 @@ void OnEditorEvent(int id, widgets::CControl* control) {
         break;
     case ID_LEAVE_EDITOR:
         ClearButton(animation, id);
-        g_nAppMode = MODE_REVIEW;
-        g_nInputDialog = 4;
-        g_nPanelPage = 1;
+        LeaveEditor();
         break;
     default: ClearButton(animation, id); break;  // the slot buttons of slots 8 to 15
     }
@@ -494,6 +649,14 @@ void EnterEditor() {
     g_nAppMode = MODE_EDIT;
     g_nPanelPage = PAGE_ANIMATION_EDITOR;
     g_nInputDialog = ANIMATION_EDITOR_DIALOG;
+    // The start-up file selects its first animation without showing it.
+    g_AnimationEditor.ShowSelectedAnimation();
+}
+
+void LeaveEditor() {
+    g_nAppMode = MODE_REVIEW;
+    g_nInputDialog = 4;
+    g_nPanelPage = 1;
 }
 
 bool IsEditorShown() { return g_nInputDialog == POSE_EDITOR_DIALOG || g_nInputDialog == ANIMATION_EDITOR_DIALOG; }

@@ -12,9 +12,11 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "animation/animation_editor.h"
 #include "animation/animation_system.h"
+#include "platform/file_dialog.h"
 
 namespace widgets {
 class CDialog;
@@ -36,6 +38,7 @@ constexpr int MAX_CHOSEN_PATH = 259;
 
 // The editor's controls by id.
 enum EditorId {
+    ID_POSE_STATUS = 8,  // what the sliders change
     ID_EDITOR_BACKGROUND = 90,
     ID_EDITOR_QUIT = 100,
     ID_TO_ANIMATION_EDITOR = 102,
@@ -76,8 +79,9 @@ enum EditorId {
 // The pose sliders' values in pose-angle order, as the editor last saw or set them; the
 // frame step poses the car from them while no preview plays.
 inline int g_anSliderValue[ANGLE_COUNT] = {};
-// The name part of the file last chosen in a file dialog.
+// The name part and the folder of the file last chosen in a file dialog.
 inline std::wstring g_szLastAnimFile;
+inline std::filesystem::path g_LastAnimFolder;
 
 class CAnimationEditor final : public IAnimationEditor {
 public:
@@ -109,6 +113,15 @@ public:
     void UpdateAnimationFromFields();
     void DeleteSelectedAnimation();
     void ShowAnimation(CAnimation& animation);
+    // Shows the animation list's selected entry unless it is the current animation
+    // already (whose fields may hold typing not yet added).
+    void ShowSelectedAnimation();
+    // Empties the name, the lead and slot times and the slot choices, to start a new animation.
+    void ClearAnimationFields();
+
+    // Whether the library holds edits that no file has been saved with since.
+    bool HasUnsavedChanges() const { return m_bUnsaved; }
+    void MarkSaved() { m_bUnsaved = false; }
 
     // The pose each slot showed when an animation was last shown, added or updated.
     std::array<CPose*, SLOT_COUNT> m_apSlotPose{};
@@ -116,10 +129,12 @@ public:
 private:
     void ShowSlotFields(CAnimation& animation);
     void ShowSlotLook(int slot, CPose* pose);
+    void ShowPoseStatus();
     CAnimationSystem* System() const { return g_pAnimationSystem.get(); }
 
     widgets::CDialog* m_pPoseDialog = nullptr;
     widgets::CDialog* m_pAnimationDialog = nullptr;
+    bool m_bUnsaved = false;
 };
 
 inline CAnimationEditor g_AnimationEditor;
@@ -130,8 +145,13 @@ void CreateEditorControls(widgets::CDialog& poseDialog, widgets::CDialog& animat
 bool IsEditorControlId(int id);
 // The editor's part of the dialogs' event handler.
 void OnEditorEvent(int id, widgets::CControl* control);
-// Opens the editor on the animation editor.
+// Opens the editor on the animation editor, showing the selected animation.
 void EnterEditor();
+// Back to the dashboard, the car reviewing its parts (the leave button and Esc).
+void LeaveEditor();
+// Ends the toy; with unsaved edits in the library it first asks whether to save them
+// (the toy ends only once they are saved), discard them, or stay.
+void RequestQuit();
 // Whether an editor dialog is the panel popup's input dialog.
 bool IsEditorShown();
 
@@ -148,6 +168,27 @@ float ReadEditorNumber(const std::wstring& text);
 // tests give their own (null puts the default back).
 using AnimationFileChooser = bool (*)(bool save, std::filesystem::path& path);
 void SetAnimationFileChooser(AnimationFileChooser chooser);
-// Load (503) or save (504): pauses the framework, asks for the file, loads or saves it by
-// its kind and resumes.
-void RunFileCommand(bool save);
+// Load (503) or save (504): asks for the file (in the folder last used) and loads or saves
+// it by its kind. True when the file was loaded or written.
+bool RunFileCommand(bool save);
+// What the file dialog is asked: the kinds, the folder last used (the working folder at
+// first) and the name last chosen.
+platform::FileDialogRequest AnimationFileRequest(bool save);
+// "name.xml.xml" (any case, also ".ptz") becomes "name.xml"; other paths stay.
+std::filesystem::path WithoutRepeatedExtension(const std::filesystem::path& path);
+
+// While one lives, the toy is paused and its popups are out of the topmost band, so that
+// a window of the desktop (a file dialog, a question) shows above them.
+struct ModalScope {
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+};
+
+// A question answered with one of the buttons: returns the index pressed; the last button
+// must be the one that changes nothing (it is also the answer when no box can show). The
+// default asks with a message box; tests give their own (null puts the default back).
+using EditorQuestion = int (*)(const char* text, const std::vector<std::string>& buttons);
+void SetEditorQuestion(EditorQuestion question);
+int AskEditorQuestion(const char* text, const std::vector<std::string>& buttons);

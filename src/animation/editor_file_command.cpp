@@ -1,5 +1,6 @@
 // The editor's load and save commands: the desktop's file dialog, with the toy paused and
-// the panel out of the topmost band so that the dialog can show above it.
+// the popups out of the topmost band so that the dialog can show above them.
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -16,20 +17,29 @@
 namespace {
 
 bool AskPlatform(bool save, std::filesystem::path& path) {
-    platform::FileDialogRequest request;
-    request.save = save;
-    request.title = save ? "Save Pomly Tarsel Animation File" : "Load Pomly Tarsel Animation File";
-    request.filters = {{"xml files (*.xml)", "*.xml"}, {"ptz files (*.ptz)", "*.ptz"}, {"All Files (*.*)", "*"}};
-    std::error_code error;
-    request.folder = std::filesystem::current_path(error);
-    request.proposedName = markup::FileTextFromWide(g_szLastAnimFile.substr(0, PROPOSED_NAME_LENGTH));
-    const platform::FileDialogResult result = platform::ShowFileDialog(request);
+    const platform::FileDialogResult result = platform::ShowFileDialog(AnimationFileRequest(save));
     if (result.answer != platform::FileDialogAnswer::Chosen) return false;
     path = result.path;
     return true;
 }
 
 AnimationFileChooser g_pChooser = AskPlatform;
+
+}  // namespace
+
+platform::FileDialogRequest AnimationFileRequest(bool save) {
+    platform::FileDialogRequest request;
+    request.save = save;
+    request.title = save ? "Save Pomly Tarsel Animation File" : "Load Pomly Tarsel Animation File";
+    request.filters = {{"xml files (*.xml)", "*.xml"}, {"ptz files (*.ptz)", "*.ptz"}, {"All Files (*.*)", "*"}};
+    std::error_code error;
+    request.folder = std::filesystem::is_directory(g_LastAnimFolder, error) ? g_LastAnimFolder
+                                                                            : std::filesystem::current_path(error);
+    request.proposedName = markup::FileTextFromWide(g_szLastAnimFile.substr(0, PROPOSED_NAME_LENGTH));
+    return request;
+}
+
+namespace {
 
 // In characters: the bytes of the path's UTF-8 that start one.
 size_t PathLength(const std::filesystem::path& path) {
@@ -43,29 +53,46 @@ void ClearOnBothDialogs(int id) {
         if (widgets::CTwoStateButton* button = dialog ? dialog->GetButton(id) : nullptr) button->SetChecked(false, false);
 }
 
-void PlacePanel(platform::ZOrder order) {
-    if (g_pPanelWindow)
-        platform::PlaceWindow(*g_pPanelWindow, order, int(g_fPanelX), int(g_fPanelY), g_nPanelWidth, g_nPanelHeight);
+std::string Lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 }  // namespace
 
+std::filesystem::path WithoutRepeatedExtension(const std::filesystem::path& path) {
+    // A dialog that offers "name.xml" with only "name" selected turns a typed "name.xml"
+    // into "name.xml.xml".
+    const std::filesystem::path stem = path.stem();
+    const std::string last = Lower(path.extension().string());
+    if ((last != ".xml" && last != ".ptz") || Lower(stem.extension().string()) != last) return path;
+    return path.parent_path() / stem;
+}
+
 void SetAnimationFileChooser(AnimationFileChooser chooser) { g_pChooser = chooser ? chooser : AskPlatform; }
 
-void RunFileCommand(bool save) {
+bool RunFileCommand(bool save) {
     ClearOnBothDialogs(save ? ID_SAVE : ID_LOAD);
-    platform::framework::Pause(true, true);
-    // The click that brought us here still holds the pointer; the dialog needs it.
-    platform::ReleaseMouse();
-    PlacePanel(platform::ZOrder::NotTopmost);
     std::filesystem::path chosen;
-    // A path longer than the editor has ever taken is refused, as a cancel is.
-    if (g_pChooser(save, chosen) && !chosen.empty() && PathLength(chosen) <= MAX_CHOSEN_PATH && g_pAnimationSystem) {
-        g_szLastAnimFile = markup::WideFromFileText(chosen.filename().string()).substr(0, LAST_FILE_LENGTH);
-        if (save) SaveAnimationFile(*g_pAnimationSystem, chosen);
-        else LoadAnimationFile(*g_pAnimationSystem, chosen);
-        g_bResetTrackball = 1;
+    bool done = false;
+    {
+        ModalScope modal;
+        // A path longer than the editor has ever taken is refused, as a cancel is.
+        if (!g_pChooser(save, chosen) || chosen.empty() || PathLength(chosen) > MAX_CHOSEN_PATH || !g_pAnimationSystem)
+            return false;
     }
-    platform::framework::Pause(false, false);
-    PlacePanel(platform::ZOrder::Topmost);
+    chosen = WithoutRepeatedExtension(chosen);
+    g_szLastAnimFile = markup::WideFromFileText(chosen.filename().string()).substr(0, LAST_FILE_LENGTH);
+    g_LastAnimFolder = chosen.parent_path();
+    if (save) {
+        done = SaveAnimationFile(*g_pAnimationSystem, chosen);
+    } else {
+        LoadAnimationFile(*g_pAnimationSystem, chosen);
+        g_AnimationEditor.ShowSelectedAnimation();
+        done = true;
+    }
+    // Either way the library is now what the file holds.
+    if (done) g_AnimationEditor.MarkSaved();
+    g_bResetTrackball = 1;
+    return done;
 }

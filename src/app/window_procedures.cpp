@@ -61,7 +61,14 @@ void FocusPanelOnClick(const platform::Message& message) {
 
 void OnKeyDown(unsigned code) {
     switch (code) {
-    case key::Escape: g_bQuit = 1; break;
+    // In the editor Esc only leaves it, so that a press meant to close a list or a field
+    // never throws the unsaved poses away with the toy.
+    case key::Escape:
+        if (g_nAppMode == MODE_EDIT)
+            LeaveEditor();
+        else
+            RequestQuit();
+        break;
     case key::Tab:
         if (g_nPanelPage == PAGE_TELL_A_FRIEND && g_pPanelState) g_pPanelState->FocusNextMailField();
         break;
@@ -112,7 +119,7 @@ long CarWindowProcedure(platform::Window& window, const platform::Message& messa
     case MessageType::RightButtonDown: case MessageType::RightButtonDoubleClick: g_bShowPanel = !g_bShowPanel; break;
     case MessageType::MiddleButtonDown: case MessageType::MiddleButtonDoubleClick: g_bMiddleDrag = 1; break;
     case MessageType::MiddleButtonUp: case MessageType::CaptureLost: g_bMiddleDrag = 0; break;
-    case MessageType::Close: OnKeyDown(key::Escape); break;
+    case MessageType::Close: RequestQuit(); break;
     default: break;
     }
     TrackballMessage(window, message);
@@ -126,7 +133,7 @@ long PanelWindowProcedure(platform::Window& window, const platform::Message& mes
         return 0;
     switch (message.type) {
     case MessageType::Paint: Paint(window, PanelSurfaces(nullptr), g_fPanelWindowAlpha); break;
-    case MessageType::Close: OnKeyDown(key::Escape); break;
+    case MessageType::Close: RequestQuit(); break;
     case MessageType::KeyDown: OnKeyDown(message.key); break;
     case MessageType::KeyUp: OnKeyUp(message.key); break;
     case MessageType::RightButtonDown: case MessageType::RightButtonDoubleClick: g_bShowPanel = !g_bShowPanel; break;

@@ -69,7 +69,11 @@ void OnDialogEvent(unsigned, int controlId, widgets::CControl* control, void*) {
         SetPanelButton(ID_PARTNER, false);
         platform::OpenAddress(PARTNER_ADDRESS);
         break;
-    case ID_CLOSE: g_bQuit = 1; break;
+    case ID_CLOSE:
+        // The user may choose to stay.
+        SetPanelButton(ID_CLOSE, false);
+        RequestQuit();
+        break;
     // The lamp shows only what the flight sets: a click's change is undone at once.
     case ID_ENGINE_LAMP: SetPanelButton(ID_ENGINE_LAMP, !IsPanelButtonChecked(ID_ENGINE_LAMP)); break;
     case ID_PARK:

@@ -22,10 +22,23 @@ void CComboBox::UpdateRects() {
     const Rect& box = m_rcBoundingBox;
     m_rcButton = {box.right - box.Height(), box.top, box.right, box.bottom};
     m_rcText = {box.left, box.top, m_rcButton.left, box.bottom};
-    m_rcDropdown = {m_rcText.left, box.bottom, m_rcText.right - m_nScrollBarWidth, box.bottom + m_nDropHeight};
+    // The list opens below the box, or above it when the dialog ends first; where neither
+    // has room it takes the larger side, cut to the dialog.
+    int top = box.bottom, height = m_nDropHeight;
+    const int dialogHeight = m_pDialog ? m_pDialog->GetHeight() : 0;
+    if (dialogHeight > 0 && box.bottom + height > dialogHeight) {
+        const int below = dialogHeight - box.bottom, above = box.top;
+        if (above >= height || above > below) {
+            height = std::min(height, above);
+            top = box.top - height;
+        } else {
+            height = std::max(0, below);
+        }
+    }
+    m_rcDropdown = {m_rcText.left, top, m_rcText.right - m_nScrollBarWidth, top + height};
     m_rcDropdownText = {m_rcDropdown.left + 3, m_rcDropdown.top + 2, m_rcDropdown.right - 3, m_rcDropdown.bottom - 2};
     m_ScrollBar.SetLocation(m_rcDropdown.right, m_rcDropdown.top);
-    m_ScrollBar.SetSize(m_nScrollBarWidth, m_nDropHeight);
+    m_ScrollBar.SetSize(m_nScrollBarWidth, height);
     LayoutItems();
 }
 
@@ -265,7 +278,8 @@ void CComboBox::Render(float elapsed) {
         selection->TextureColor.Blend(STATE_NORMAL, elapsed, 0.0f);
         selection->FontColor.Blend(STATE_NORMAL, elapsed, 0.0f);
         m_pDialog->DrawSprite(*dropdown, m_rcDropdown);
-        m_ScrollBar.Render(elapsed);
+        // A long item is cut at the bar, never drawn under it.
+        m_pDialog->SetClip(m_rcDropdown);
         for (size_t i = 0; i < m_Items.size(); ++i) {
             const ComboBoxItem& item = m_Items[i];
             if (!item.bVisible) continue;
@@ -276,6 +290,8 @@ void CComboBox::Render(float elapsed) {
                 m_pDialog->DrawText(item.strText, *dropdown, item.rcActive);
             }
         }
+        m_pDialog->ResetClip();
+        m_ScrollBar.Render(elapsed);
     }
     blending |= main->TextureColor.Blend(state, elapsed, rate);
     blending |= main->FontColor.Blend(state, elapsed, rate);

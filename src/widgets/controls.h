@@ -86,6 +86,10 @@ public:
     // Tells the dialog that the control's picture changed.
     void Changed();
 
+    // What the control is for, shown in a small label after the pointer rests on it.
+    void SetTooltip(std::wstring_view text) { m_strTooltip = text; }
+    const std::wstring& GetTooltip() const { return m_strTooltip; }
+
     int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
     int m_nPage = PAGE_ALL;
     bool m_bVisible = true;
@@ -102,6 +106,7 @@ protected:
     int m_ID = 0;
     int m_Type;
     bool m_bEnabled = true;
+    std::wstring m_strTooltip;
 };
 
 // Kind 1: a text in element 0's font, colour and format.
@@ -271,6 +276,9 @@ public:
     std::wstring GetSelectedText() const;
 
     void SetTextColor(uint32_t color) { m_TextColor = color; Changed(); }
+    // A grey hint shown while the box is empty and not focused; never part of the text.
+    void SetPlaceholder(std::wstring_view hint);
+    const std::wstring& GetPlaceholder() const { return m_strPlaceholder; }
     void SetSelectedTextColor(uint32_t color) { m_SelTextColor = color; Changed(); }
     void SetSelectedBackColor(uint32_t color) { m_SelBkColor = color; Changed(); }
     void SetCaretColor(uint32_t color) { m_CaretColor = color; Changed(); }
@@ -279,6 +287,9 @@ public:
 
     // Whether the caret shows at the time (it blinks while the box has the focus).
     bool CaretShownAt(double time) const;
+    // The first character drawn at the left: the scrolled one while focused; an unfocused
+    // box shows its text from the start.
+    int FirstShown() const { return m_bHasFocus ? m_nFirstVisible : 0; }
 
 protected:
     void DeleteSelection();
@@ -290,12 +301,13 @@ protected:
     void PasteFromClipboard();
 
     std::wstring m_strText;
+    std::wstring m_strPlaceholder;
     int m_nCaret = 0, m_nSelStart = 0;
     int m_nFirstVisible = 0;  // first character shown at the left of the text area
     int m_nBorder = 1, m_nSpacing = 2;
     bool m_bMouseDrag = false;
     double m_fCaretStart = 0;  // time the caret was last moved; it shows first
-    uint32_t m_TextColor = 0xFF101010, m_SelTextColor = 0xFFFAFAFA, m_SelBkColor = 0xFF28325C,
+    uint32_t m_TextColor = 0xFF101010, m_PlaceholderColor = 0xFF8A8A8A, m_SelTextColor = 0xFFFAFAFA, m_SelBkColor = 0xFF28325C,
              m_CaretColor = 0xFF000000;
     Rect m_rcText;
     Rect m_rcRender[9];
@@ -343,6 +355,8 @@ public:
     int GetDropHeight() const { return m_nDropHeight; }
     bool IsOpen() const { return m_bOpened; }
     CScrollBar& ScrollBar() { return m_ScrollBar; }
+    // Where the open list shows, in dialog pixels.
+    const Rect& DropdownRect() const { return m_rcDropdown; }
 
 protected:
     void Open();

@@ -38,6 +38,8 @@ T* As(CControl* control) {
     return static_cast<T*>(control);
 }
 
+constexpr uint32_t TOOLTIP_BACK_COLOR = 0xFFFFF8DC, TOOLTIP_BORDER_COLOR = 0xFF2A3A3A,
+                   TOOLTIP_TEXT_COLOR = 0xFF101818;
 
 }  // namespace
 
@@ -252,7 +254,47 @@ void CDialog::OnMouseMove(int x, int y, int page) {
     if (control == m_pControlMouseOver) return;
     if (m_pControlMouseOver) m_pControlMouseOver->OnMouseLeave();
     m_pControlMouseOver = control;
+    m_fHoverStart = m_Context.fTime;
+    m_bTooltipDismissed = false;
+    m_nPointerX = x;
+    m_nPointerY = y;
     if (control) control->OnMouseEnter();
+    Changed();
+}
+
+const CControl* CDialog::TooltipControl(double time) const {
+    const CControl* control = m_pControlMouseOver;
+    if (!control || m_bTooltipDismissed || m_pControlPressed || control->GetTooltip().empty()) return nullptr;
+    if (!control->GetVisible() || !control->IsDrawnOnPage(m_Context.nPanelPage)) return nullptr;
+    return time - m_fHoverStart >= TOOLTIP_DELAY ? control : nullptr;
+}
+
+// Waiting for the delay to pass, so the picture changes with the time alone.
+bool CDialog::TooltipPending() const {
+    const CControl* control = m_pControlMouseOver;
+    return control && !m_bTooltipDismissed && !m_pControlPressed && !control->GetTooltip().empty() &&
+           m_pRecordedTooltip != control;
+}
+
+void CDialog::RecordTooltip(const CControl& control) {
+    platform::Font* font = GetFont(SKIN_SMALL_FONT);
+    if (!font) return;
+    constexpr int PADDING = 3;
+    const std::wstring& text = control.GetTooltip();
+    const int width = int(std::ceil(TextWidth(*font, text))) + 2 * PADDING;
+    const int height = font->LineHeight() + 2;
+    // Below the control, else above it; inside the dialog's width.
+    int left = std::clamp(m_nPointerX - width / 2, 0, std::max(0, m_width - width));
+    int top = control.m_rcBoundingBox.bottom + 2;
+    if (top + height > m_height) top = std::max(0, control.m_rcBoundingBox.top - height - 2);
+    const Rect box{left, top, left + width, top + height};
+    DrawRect({box.left - 1, box.top - 1, box.right + 1, box.bottom + 1}, TOOLTIP_BORDER_COLOR);
+    DrawRect(box, TOOLTIP_BACK_COLOR);
+    CElement label;
+    label.iFont = SKIN_SMALL_FONT;
+    label.dwTextFormat = TEXT_LEFT | TEXT_VCENTER;
+    label.FontColor.Current = ToFloatColor(TOOLTIP_TEXT_COLOR);
+    DrawText(text, label, {box.left + PADDING, box.top, box.right, box.bottom});
 }
 
 bool CDialog::HandleHotkey(unsigned key) {
@@ -311,6 +353,10 @@ bool CDialog::MsgProc(const Message& message, const DialogContext& context) {
         CControl* control = GetControlAtPoint(x, y, page);
         if (control && control->GetEnabled() && control->HandleMouse(message, x, y)) handler = control;
     }
+    if (IsPress(message.type) && !m_bTooltipDismissed) {
+        m_bTooltipDismissed = true;
+        Changed();
+    }
     if (handler && IsPress(message.type)) {
         m_pControlPressed = handler;
         if (message.window) platform::CaptureMouse(*message.window);
@@ -335,6 +381,8 @@ void CDialog::Record(platform::DrawList& list, float elapsed, const DialogContex
     if (m_pControlFocus && m_pControlFocus->IsDrawnOnPage(page)) m_pControlFocus->Render(elapsed);
     list.ResetClip();
     if (m_bMilesReadout) RecordMilesReadout();
+    m_pRecordedTooltip = TooltipControl(context.fTime);
+    if (m_pRecordedTooltip) RecordTooltip(*m_pRecordedTooltip);
     m_pDrawList = nullptr;
 
     m_nRecordedChangeCount = m_nChangeCount;
@@ -381,6 +429,7 @@ std::optional<Rect> CDialog::ChangedArea(const DialogContext& context) const {
                            ? static_cast<const CEditBox*>(m_pControlFocus)
                            : nullptr;
     if ((edit ? int(edit->CaretShownAt(context.fTime)) : -1) != m_nRecordedCaretPhase) return whole;
+    if (TooltipControl(context.fTime) != m_pRecordedTooltip) return whole;
     if (context.nPanelPage != PAGE_DASHBOARD) return std::nullopt;
     std::optional<Rect> area;
     size_t gauge = 0;
@@ -399,7 +448,7 @@ std::optional<Rect> CDialog::ChangedArea(const DialogContext& context) const {
 }
 
 bool CDialog::ChangesWithTime() const {
-    return m_bBlending || (m_pControlFocus && m_pControlFocus->GetType() == CONTROL_EDITBOX);
+    return m_bBlending || (m_pControlFocus && m_pControlFocus->GetType() == CONTROL_EDITBOX) || TooltipPending();
 }
 
 GaugeReading CDialog::ReadGauge(int id) const {

@@ -50,6 +50,9 @@ struct GaugeReading {
     float x = 0, y = 0;   // counters: where the first digit starts
     bool operator==(const GaugeReading&) const = default;
 };
+// Seconds the pointer rests on a control before its tooltip shows.
+constexpr double TOOLTIP_DELAY = 0.6;
+
 // Must only read (it is also asked when the dialog checks whether its picture changed).
 using GaugeValueCallback = GaugeReading (*)(int gaugeId, void* userContext);
 
@@ -163,6 +166,10 @@ public:
     uint64_t ChangeCount() const { return m_nChangeCount; }
     void Changed() { ++m_nChangeCount; }
 
+    // The control whose tooltip shows at the time: the pointer has rested on it for the
+    // tooltip delay since it came there, with no press since; null for none.
+    const CControl* TooltipControl(double time) const;
+
     // Raises the event to the callback.
     void SendEvent(unsigned event, bool fromInput, CControl* control);
 
@@ -185,6 +192,8 @@ private:
     void OnMouseMove(int x, int y, int page);
     bool HandleHotkey(unsigned key);
     void RecordMilesReadout();
+    void RecordTooltip(const CControl& control);
+    bool TooltipPending() const;
 
     CWidgetResources* m_pResources = nullptr;
     int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
@@ -204,6 +213,10 @@ private:
     CControl* m_pControlFocus = nullptr;
     CControl* m_pControlMouseOver = nullptr;
     CControl* m_pControlPressed = nullptr;
+    double m_fHoverStart = 0;        // when the pointer came onto the control under it
+    bool m_bTooltipDismissed = false;  // by a press, until the pointer moves to another control
+    int m_nPointerX = 0, m_nPointerY = 0;
+    const CControl* m_pRecordedTooltip = nullptr;
 
     DialogContext m_Context;
     platform::DrawList* m_pDrawList = nullptr;

@@ -112,7 +112,7 @@ std::vector<float> CEditBox::Edges() const {
 
 int CEditBox::CharacterAt(int x) const {
     const std::vector<float> edges = Edges();
-    const float wanted = float(x - m_rcText.left) + edges[size_t(m_nFirstVisible)];
+    const float wanted = float(x - m_rcText.left) + edges[size_t(FirstShown())];
     // The caret goes to the nearest character edge.
     int best = 0;
     float bestDistance = std::abs(wanted);
@@ -160,6 +160,11 @@ void CEditBox::SetText(std::wstring_view text, bool selectAll) {
 }
 
 void CEditBox::ClearText() { SetText(L""); }
+
+void CEditBox::SetPlaceholder(std::wstring_view hint) {
+    m_strPlaceholder = hint;
+    Changed();
+}
 
 void CEditBox::DeleteSelection() {
     const int first = std::min(m_nSelStart, m_nCaret), last = std::max(m_nSelStart, m_nCaret);
@@ -304,6 +309,8 @@ bool CEditBox::HandleMouse(const Message& message, int x, int y) {
 }
 
 void CEditBox::OnFocusIn() {
+    // The text was shown from its start; it scrolls from there as the caret moves.
+    m_nFirstVisible = 0;
     CControl::OnFocusIn();
     m_fCaretStart = m_pDialog ? m_pDialog->Context().fTime : 0;
     platform::StartTextInput();
@@ -338,7 +345,7 @@ void CEditBox::Render(float elapsed) {
     text.dwTextFormat = TEXT_LEFT | TEXT_VCENTER;
     const std::vector<float> edges = Edges();
     auto TextX = [&](int index) { return edges[size_t(index)]; };
-    const float origin = float(m_rcText.left) - TextX(m_nFirstVisible);
+    const float origin = float(m_rcText.left) - TextX(FirstShown());
     auto piece = [&](int first, int last, uint32_t color) {
         if (first >= last) return;
         text.FontColor.Current = ToFloatColor(color);
@@ -356,6 +363,9 @@ void CEditBox::Render(float elapsed) {
         piece(0, first, m_TextColor);
         piece(first, last, m_SelTextColor);
         piece(last, int(m_strText.size()), m_TextColor);
+    } else if (m_strText.empty() && !m_bHasFocus && !m_strPlaceholder.empty()) {
+        text.FontColor.Current = ToFloatColor(m_PlaceholderColor);
+        m_pDialog->DrawText(m_strPlaceholder, text, m_rcText);
     } else {
         piece(0, int(m_strText.size()), m_TextColor);
     }

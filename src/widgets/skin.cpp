@@ -22,7 +22,8 @@ struct SkinElement {
 constexpr uint32_t STATIC_FONT[6] = {0xFA000000, 0xC8000000, CLEAR, 0xFFFAFAFA, 0xFFFAFAFA, 0xFFFAFAFA};
 constexpr uint32_t BUTTON_FONT[6] = {0xFFFEFEFE, 0xC8FEFEFE, CLEAR, 0xFFFEFEFE, 0xFFFEFEFE, 0xFFFEFEFE};
 constexpr uint32_t PLAIN_FONT[6] = {0xFFFEFEFE, 0xC8808080, CLEAR, 0xFFFEFEFE, 0xFFFEFEFE, 0xFFFEFEFE};
-constexpr uint32_t COMBO_FONT[6] = {0xFFFAFAFA, 0xC8808080, CLEAR, 0xFFFAFAFA, 0xFF000000, 0xFF000000};
+// Light on the dark field in every state, the pointer over it and a press included.
+constexpr uint32_t COMBO_FONT[6] = {0xFFFAFAFA, 0xC8808080, CLEAR, 0xFFFAFAFA, 0xFFFFFFFF, 0xFFFFFFFF};
 constexpr uint32_t LIGHT_FONT[6] = {0xFFFAFAFA, 0xC8808080, CLEAR, 0xFFFAFAFA, 0xFFFAFAFA, 0xFFFAFAFA};
 constexpr uint32_t DARK_FONT[6] = {0xFF000000, 0xC8808080, CLEAR, 0xFF000000, 0xFF000000, 0xFF000000};
 constexpr std::array<uint32_t, 6> SOLID = {WHITE, CLEAR, CLEAR, WHITE, WHITE, WHITE};
@@ -38,7 +39,8 @@ constexpr SkinElement SKIN[] = {
     {CONTROL_COMBOBOX, 0, 0, 0x5, {1, 85, 2, 86}, std::array<uint32_t, 6>{0x96C8C8C8, 0x46C8C8C8, CLEAR, 0xAAE6E6E6, WHITE, WHITE}},
     {CONTROL_COMBOBOX, 1, 0, 0x5, {0, 404, 20, 424}, std::array<uint32_t, 6>{0x96FAFAFA, 0x46FAFAFA, CLEAR, 0xC8FAFAFA, WHITE, 0xFF969696}},
     {CONTROL_COMBOBOX, 2, 0, 0x0, {1, 90, 2, 91}, SOLID},
-    {CONTROL_COMBOBOX, 3, 0, 0x0, {0, 94, 3, 103}, SOLID},
+    // Where the skin texture draws the highlight (the texels below are the altimeter's pivot).
+    {CONTROL_COMBOBOX, 3, 0, 0x0, {8, 85, 11, 94}, SOLID},
     {CONTROL_SLIDER, 0, 0, 0x0, {243, 144, 265, 155}, std::array<uint32_t, 6>{0x96FFFFFF, 0x46FFFFFF, CLEAR, 0xC8FFFFFF, WHITE, WHITE}},
     {CONTROL_SLIDER, 1, 0, 0x0, {44, 386, 62, 429}, SOLID},
     {CONTROL_EDITBOX, 0, 1, 0x4, {1, 85, 2, 86}, SOLID},
@@ -81,6 +83,7 @@ void ApplySkin(CDialog& dialog) {
     if (CWidgetResources* resources = dialog.Resources()) {
         for (int slot = 0; slot < 3; ++slot) resources->SetTexture(slot, SKIN_TEXTURE_FILES[slot]);
         resources->SetFont(0, SKIN_FONT_FACE, SKIN_FONT_HEIGHT, SKIN_FONT_WEIGHT);
+        resources->SetFont(SKIN_SMALL_FONT, SKIN_FONT_FACE, SKIN_SMALL_FONT_HEIGHT, SKIN_FONT_WEIGHT);
     }
     // Only an element index past 63 fails, and the skin's are all below it.
     for (const SkinElement& skin : SKIN)

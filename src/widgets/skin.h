@@ -12,6 +12,9 @@ constexpr const char* SKIN_TEXTURE_FILES[3] = {"UI/pomly_ctrls_zephra.png", "UI/
 constexpr const char* SKIN_FONT_FACE = "Verdana";
 constexpr int SKIN_FONT_HEIGHT = 16;
 constexpr int SKIN_FONT_WEIGHT = 400;
+// A second font slot for small print: labels under tight space, numbers in narrow fields, tooltips.
+constexpr int SKIN_SMALL_FONT = 1;
+constexpr int SKIN_SMALL_FONT_HEIGHT = 12;
 
 void ApplySkin(CDialog& dialog);
 

@@ -37,9 +37,9 @@ width_becomes 512 || fail "the editor did not widen the panel: $(window_field "$
 click 460 12  # to the pose editor
 car_shot before
 # The yaw slider of the left door (bone 1): from its middle to its left end.
-at 252 60
+at 316 60
 xdotool mousedown 1; sleep 0.2
-for x in 230 200 180 172; do at "$x" 60; sleep 0.1; done
+for x in 300 280 265 256; do at "$x" 60; sleep 0.1; done
 xdotool mouseup 1; sleep 0.8
 car_shot slid
 differs before slid || fail "the pose slider does not turn the car's door"

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,18 @@ bool ChooseTestPath(bool, std::filesystem::path& path) {
     return true;
 }
 
+// The answers the questions get, in order (the first button once they run out), and the
+// questions asked.
+std::vector<int> g_answers;
+std::vector<std::string> g_questions;
+int AnswerQuestion(const char* text, const std::vector<std::string>&) {
+    g_questions.push_back(text);
+    if (g_answers.empty()) return 0;
+    const int answer = g_answers.front();
+    g_answers.erase(g_answers.begin());
+    return answer;
+}
+
 class Editor : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -64,12 +77,17 @@ protected:
         g_pAnimationSystem = std::make_unique<CAnimationSystem>();
         g_pAnimationSystem->SetEditor(&g_AnimationEditor);
         SetAnimationFileChooser(ChooseTestPath);
+        SetEditorQuestion(AnswerQuestion);
         g_chosenPath.clear();
+        g_answers.clear();
+        g_questions.clear();
+        g_LastAnimFolder.clear();
     }
     void TearDown() override {
         g_pAnimationSystem.reset();
         g_AnimationEditor = CAnimationEditor{};
         SetAnimationFileChooser(nullptr);
+        SetEditorQuestion(nullptr);
     }
 
     // A click in the middle of the control: the dialog's own message path.
@@ -115,14 +133,18 @@ TEST_F(Editor, TheTablesMakeEveryControlWithItsPlaceAndLook) {
         int id, kind, x, y, w, h;
     };
     const Case cases[] = {
-        {&pose, 200, widgets::CONTROL_STATIC, 32, 42 + 12 * 9, 200, 15},
-        {&pose, 215, widgets::CONTROL_STATIC, 32, 42 + 12 * 14, 200, 15},
-        {&pose, 155, widgets::CONTROL_SLIDER, 338, 44 + 12 * 14, 163, 9},
+        // The labels beside the sliders, not over their tracks.
+        {&pose, 200, widgets::CONTROL_STATIC, 4, 41 + 12 * 9, 122, 15},
+        {&pose, 215, widgets::CONTROL_STATIC, 4, 41 + 12 * 14, 122, 15},
+        {&pose, 111, widgets::CONTROL_SLIDER, 128, 44, 122, 9},
+        {&pose, 155, widgets::CONTROL_SLIDER, 382, 44 + 12 * 14, 122, 9},
         {&pose, 502, widgets::CONTROL_EDITBOX, 185, 2, 142, 18},
         {&animation, 605, widgets::CONTROL_BUTTON, 275, 48 + 20 * 7, 15, 15},
         {&animation, 555, widgets::CONTROL_COMBOBOX, 295, 48 + 20 * 7, 142, 15},
-        {&animation, 575, widgets::CONTROL_EDITBOX, 455, 48 + 20 * 7, 45, 18},
-        {&animation, 586, widgets::CONTROL_SLIDER, 10, 230, 450, 9},
+        // Wide enough for three decimals; the time slider beside the way out.
+        {&animation, 575, widgets::CONTROL_EDITBOX, 455, 48 + 20 * 7, 52, 18},
+        {&animation, 586, widgets::CONTROL_SLIDER, 70, 236, 430, 9},
+        {&animation, 611, widgets::CONTROL_BUTTON, 2, 229, 60, 22},
     };
     for (const Case& c : cases) {
         const widgets::CControl* control = c.dialog->GetControl(c.id, c.kind);
@@ -138,6 +160,13 @@ TEST_F(Editor, TheTablesMakeEveryControlWithItsPlaceAndLook) {
     EXPECT_EQ(pose.GetStatic(204)->GetText(), L"LEFT_FRONT_WING_EXT");
     EXPECT_EQ(pose.GetSlider(111)->GetValue(), 1000);
     EXPECT_EQ(List(541).GetNumItems(), 1) << "each slot list starts with None alone";
+    for (int id : {ID_POSE_NAME, ID_ANIMATION_NAME}) {
+        EXPECT_EQ(Field(id).GetText(), L"") << "a name field starts empty";
+        EXPECT_FALSE(Field(id).GetPlaceholder().empty()) << "and says what it is for";
+    }
+    EXPECT_FALSE(pose.GetButton(ID_TO_PANEL_PAGE_2)->GetVisible()) << "covered by the pose name field";
+    for (int id : {ID_LEAVE_EDITOR, ID_SPARE_BUTTON, ID_PLAY, ID_DELETE_ANIMATION})
+        EXPECT_FALSE(animation.GetButton(id)->GetTooltip().empty()) << id;
 }
 
 TEST_F(Editor, AddPoseTakesTheNameEmptiesTheFieldAndSelectsItEverywhere) {
@@ -409,3 +438,195 @@ TEST(EditorNumbers, AreShownWithThreeDecimalsAndReadAsAtofDoes) {
 }
 
 }  // namespace
+
+class EditorQuit : public Editor {
+protected:
+    void SetUp() override {
+        Editor::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("zephra_quit_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(folder);
+        Editor::TearDown();
+    }
+    // Ends with the toy asked to quit; true when it quits.
+    bool Quit() {
+        g_bQuit = 0;
+        RequestQuit();
+        return g_bQuit == 1;
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(EditorQuit, EveryEditOfTheLibraryIsUnsavedUntilASave) {
+    AddPose(L"first");
+    AddPose(L"second");
+    Click(animation, ID_ADD_ANIMATION);
+    Click(animation, ID_ADD_ANIMATION);
+    g_chosenPath = folder / "all.xml";
+    Click(animation, ID_SAVE);
+    ASSERT_FALSE(g_AnimationEditor.HasUnsavedChanges()) << "a save keeps everything";
+    struct Case {
+        const char* edit;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"add pose", [&] { AddPose(L"more"); }},
+        {"move a pose slider", [&] {
+             pose.GetSlider(ID_FIRST_POSE_SLIDER + 4)->SetValue(400);
+             OnEditorEvent(ID_FIRST_POSE_SLIDER + 4, pose.GetSlider(ID_FIRST_POSE_SLIDER + 4));
+         }},
+        {"reset pose", [&] { Click(pose, ID_RESET_POSE); }},
+        {"delete pose", [&] { Click(pose, ID_DELETE_POSE); }},
+        {"add animation", [&] { Click(animation, ID_ADD_ANIMATION); }},
+        {"update animation", [&] { Click(animation, ID_UPDATE_ANIMATION); }},
+        {"delete animation", [&] { Click(animation, ID_DELETE_ANIMATION); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        // The pose sliders start away from the pose so that a reset changes it.
+        pose.GetSlider(ID_FIRST_POSE_SLIDER)->SetValue(700);
+        OnEditorEvent(ID_FIRST_POSE_SLIDER, pose.GetSlider(ID_FIRST_POSE_SLIDER));
+        Click(animation, ID_SAVE);
+        ASSERT_FALSE(g_AnimationEditor.HasUnsavedChanges());
+        c.run();
+        EXPECT_TRUE(g_AnimationEditor.HasUnsavedChanges());
+    }
+    Click(animation, ID_LOAD);
+    EXPECT_FALSE(g_AnimationEditor.HasUnsavedChanges()) << "the loaded library is the file's";
+    const platform::FileDialogRequest next = AnimationFileRequest(true);
+    EXPECT_EQ(next.folder, folder) << "the dialog comes back where the user was";
+    EXPECT_EQ(next.proposedName, "all.xml");
+    g_questions.clear();
+    EXPECT_TRUE(Quit());
+    EXPECT_TRUE(g_questions.empty()) << "nothing to lose, nothing asked";
+}
+
+TEST_F(EditorQuit, UnsavedEditsAskSaveDiscardOrCancelBeforeTheToyEnds) {
+    enum { SAVE, DISCARD, CANCEL };
+    struct Case {
+        const char* answer;
+        std::vector<int> answers;
+        bool dialogConfirms, quits, saved;
+    };
+    const Case cases[] = {
+        {"cancel", {CANCEL}, true, false, false},
+        {"discard", {DISCARD}, true, true, false},
+        {"save, the file dialog cancelled", {SAVE}, false, false, false},
+        {"save", {SAVE}, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        std::filesystem::remove(folder / "kept.xml");
+        AddPose(L"kept");
+        g_questions.clear();
+        g_answers = c.answers;
+        g_chosenPath = c.dialogConfirms ? folder / "kept.xml" : std::filesystem::path{};
+        EXPECT_EQ(Quit(), c.quits);
+        EXPECT_EQ(g_questions.size(), 1u);
+        EXPECT_EQ(std::filesystem::exists(folder / "kept.xml"), c.saved);
+        EXPECT_EQ(g_AnimationEditor.HasUnsavedChanges(), !c.saved);
+    }
+    // The quit button of either editor dialog and the panel's Esc path take the same way.
+    AddPose(L"again");
+    g_answers = {CANCEL};
+    g_bQuit = 0;
+    Click(animation, ID_EDITOR_QUIT);
+    EXPECT_EQ(g_bQuit, 0);
+}
+
+TEST_F(Editor, AClickOnThePoseNameFieldTypesIntoItAndStaysInThePoseEditor) {
+    const widgets::DialogContext context{PAGE_POSE_EDITOR};
+    g_nPanelPage = PAGE_POSE_EDITOR;
+    g_nInputDialog = POSE_EDITOR_DIALOG;
+    for (MessageType type : {MessageType::LeftButtonDown, MessageType::LeftButtonUp}) {
+        platform::Message message;
+        message.type = type;
+        message.x = 234;  // where the button to panel page 2 lies under the field
+        message.y = 7;
+        pose.MsgProc(message, context);
+    }
+    EXPECT_EQ(pose.GetFocus(), &Field(ID_POSE_NAME));
+    EXPECT_EQ((std::vector<int>{g_nPanelPage, g_nInputDialog}), (std::vector<int>{PAGE_POSE_EDITOR, POSE_EDITOR_DIALOG}));
+}
+
+TEST_F(Editor, TheNewAnimationButtonEmptiesTheFieldsAndRevertDropsTheTyping) {
+    AddPose(L"p");
+    SetSlot(3, 1, L"2.5");
+    Field(ID_ANIMATION_NAME).SetText(L"wave");
+    Click(animation, ID_ADD_ANIMATION);
+    Field(ID_FIRST_SLOT_TIME + 3).SetText(L"9");
+    Click(animation, ID_NO_ACTION);
+    EXPECT_EQ(Field(ID_FIRST_SLOT_TIME + 3).GetText(), L"2.500");
+    Click(animation, ID_SPARE_BUTTON);
+    EXPECT_EQ(Field(ID_ANIMATION_NAME).GetText(), L"");
+    EXPECT_EQ(Field(ID_FIRST_SLOT_TIME + 3).GetText(), L"0.000");
+    EXPECT_EQ(List(ID_FIRST_SLOT_LIST + 3).GetSelectedIndex(), 0);
+    EXPECT_EQ(g_pAnimationSystem->m_Animations[0]->m_aSlots[3].m_fTime, 2.5f) << "the library keeps the animation";
+}
+
+TEST_F(Editor, DeletingAPoseOrAnAnimationAsksFirst) {
+    AddPose(L"a");
+    AddPose(L"b");
+    Field(ID_ANIMATION_NAME).SetText(L"one");
+    Click(animation, ID_ADD_ANIMATION);
+    Field(ID_ANIMATION_NAME).SetText(L"two");
+    Click(animation, ID_ADD_ANIMATION);
+    g_answers = {1, 1};
+    Click(pose, ID_DELETE_POSE);
+    Click(animation, ID_DELETE_ANIMATION);
+    EXPECT_EQ(g_pAnimationSystem->m_Poses.size(), 2u) << "Cancel keeps the pose";
+    EXPECT_EQ(g_pAnimationSystem->m_Animations.size(), 2u) << "Cancel keeps the animation";
+    ASSERT_EQ(g_questions.size(), 2u);
+    EXPECT_NE(g_questions[0].find("\"b\""), std::string::npos) << g_questions[0];
+    EXPECT_NE(g_questions[1].find("\"two\""), std::string::npos) << g_questions[1];
+    g_answers = {0, 0};
+    Click(pose, ID_DELETE_POSE);
+    Click(animation, ID_DELETE_ANIMATION);
+    EXPECT_EQ(g_pAnimationSystem->m_Poses.size(), 1u);
+    EXPECT_EQ(g_pAnimationSystem->m_Animations.size(), 1u);
+    g_questions.clear();
+    Click(pose, ID_DELETE_POSE);
+    EXPECT_TRUE(g_questions.empty()) << "the last pose cannot go, so nothing is asked";
+}
+
+TEST_F(Editor, OpeningTheEditorShowsTheSelectedAnimationReadyToPlay) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zephra_open_" + std::to_string(::getpid()) + ".xml");
+    AddPose(L"rest");
+    pose.GetSlider(ID_FIRST_POSE_SLIDER + 4)->SetValue(300);
+    OnEditorEvent(ID_FIRST_POSE_SLIDER + 4, pose.GetSlider(ID_FIRST_POSE_SLIDER + 4));
+    AddPose(L"open");
+    SetSlot(0, 1, L"0");
+    SetSlot(1, 2, L"1.5");
+    Field(ID_ANIMATION_NAME).SetText(L"DOORS");
+    Click(animation, ID_ADD_ANIMATION);
+    ASSERT_TRUE(SaveAnimationFile(*g_pAnimationSystem, file));
+    // As at start-up: the file is read while the editor is closed.
+    LoadAnimationFile(*g_pAnimationSystem, file);
+    std::filesystem::remove(file);
+    EnterEditor();
+    EXPECT_EQ(Field(ID_ANIMATION_NAME).GetText(), L"DOORS");
+    EXPECT_EQ(List(ID_FIRST_SLOT_LIST + 1).GetSelectedIndex(), 2);
+    EXPECT_EQ(Field(ID_FIRST_SLOT_TIME + 1).GetText(), L"1.500");
+    EXPECT_EQ(SlotLook(1), FILLED);
+    Click(animation, ID_PLAY);
+    EXPECT_FLOAT_EQ(g_pAnimationSystem->m_fEndTime, 1.5f);
+    // Typing kept while the editor was away is not overwritten by coming back.
+    Field(ID_FIRST_SLOT_TIME + 1).SetText(L"2.5");
+    Click(animation, ID_LEAVE_EDITOR);
+    EnterEditor();
+    EXPECT_EQ(Field(ID_FIRST_SLOT_TIME + 1).GetText(), L"2.5");
+}
+
+TEST(EditorFileNames, ARepeatedKindExtensionIsDropped) {
+    const struct {
+        const char* chosen;
+        const char* saved;
+    } cases[] = {
+        {"/a/test5.xml.xml", "/a/test5.xml"}, {"/a/T.PTZ.ptz", "/a/T.PTZ"}, {"/a/test5.xml", "/a/test5.xml"},
+        {"/a/x.ptz.xml", "/a/x.ptz.xml"},     {"/a/.xml.xml", "/a/.xml.xml"}, {"/a/notes.txt.txt", "/a/notes.txt.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithoutRepeatedExtension(c.chosen), std::filesystem::path(c.saved)) << c.chosen;
+}

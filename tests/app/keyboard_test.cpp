@@ -1,6 +1,8 @@
 // The panel's keyboard table: flags follow their keys, commands act on key-down only.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/window_procedures.h"
 #include "panel/panel_dialogs.h"
 #include "panel/panel_state.h"
@@ -54,6 +56,16 @@ TEST_F(KeyboardTest, CommandKeysActOnKeyDown) {
 
     OnKeyDown('L');
     EXPECT_EQ(g_nFlightPhase, PHASE_FLYING_PICK);
+}
+
+TEST_F(KeyboardTest, EscInTheEditorLeavesTheEditorAndKeepsTheToy) {
+    OnKeyDown(key::F1 + 8);  // F9
+    ASSERT_EQ(g_nAppMode, MODE_EDIT);
+    OnKeyDown(key::Escape);
+    EXPECT_EQ(g_bQuit, 0);
+    EXPECT_EQ((std::vector<int>{g_nAppMode, g_nInputDialog, g_nPanelPage}), (std::vector<int>{MODE_REVIEW, 4, 1}));
+    OnKeyDown(key::Escape);
+    EXPECT_EQ(g_bQuit, 1) << "outside the editor Esc quits";
 }
 
 TEST_F(KeyboardTest, TakeOffKeysStartFlightOnlyWhenIdle) {

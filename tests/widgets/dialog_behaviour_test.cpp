@@ -322,6 +322,59 @@ TEST_F(ComboTest, ClickOpensTheListAndAnItemClickSelectsIt) {
     EXPECT_EQ(events.size(), 1u);
 }
 
+TEST_F(DialogTest, ADropDownStaysInsideTheDialog) {
+    const struct {
+        int y, drop, top, bottom;
+    } cases[] = {
+        {25, 200, 40, 240},    // room below: it opens down
+        {188, 180, 8, 188},    // room above only: it opens up
+        {120, 200, 135, 256},  // room on neither side: the larger one, cut to the dialog
+        {20, 240, 35, 256},
+    };
+    for (const auto& c : cases) {
+        CComboBox* list = nullptr;
+        ASSERT_TRUE(Succeeded(dialog.AddComboBox(540, 55, c.y, 142, 15, 0, false, &list)));
+        list->SetDropHeight(c.drop);
+        EXPECT_EQ(list->DropdownRect().top, c.top) << c.y;
+        EXPECT_EQ(list->DropdownRect().bottom, c.bottom) << c.y;
+        EXPECT_EQ(list->ScrollBar().m_height, c.bottom - c.top) << c.y;
+    }
+}
+
+TEST_F(DialogTest, ATooltipShowsAfterTheDelayAndGoesOnPressOrLeave) {
+    CTwoStateButton* button = nullptr;
+    ASSERT_TRUE(Succeeded(dialog.AddTwoStateButton(523, L"", 2, 2, 20, 20, true, false, 0, false, &button)));
+    button->SetTooltip(L"Add the fields as a new animation");
+    platform::DrawList list;
+    auto at = [&](double time, int x, int y) {
+        context.fTime = time;
+        Send(Mouse(MessageType::MouseMove, x, y));
+    };
+    at(10.0, 100, 100);
+    at(10.0, 10, 10);
+    EXPECT_EQ(dialog.TooltipControl(10.5), nullptr);
+    EXPECT_TRUE(dialog.ChangesWithTime()) << "the frame loop must come back when the delay is over";
+    EXPECT_EQ(dialog.TooltipControl(10.61), button);
+    context.fTime = 10.7;
+    for (int i = 0; i < 1000 && dialog.NeedsRender(context); ++i) dialog.Record(list, 0.016f, context);
+    EXPECT_FALSE(dialog.NeedsRender(context)) << "a tooltip shown rests";
+    at(11.0, 12, 12);  // moving on the same control keeps it
+    EXPECT_EQ(dialog.TooltipControl(11.0), button);
+    Send(Mouse(MessageType::LeftButtonDown, 12, 12));
+    EXPECT_EQ(dialog.TooltipControl(12.0), nullptr) << "a press hides it";
+    Send(Mouse(MessageType::LeftButtonUp, 12, 12));
+    EXPECT_EQ(dialog.TooltipControl(20.0), nullptr) << "until the pointer comes back";
+    EXPECT_TRUE(dialog.NeedsRender(context));
+    at(21.0, 100, 100);
+    at(22.0, 10, 10);
+    EXPECT_EQ(dialog.TooltipControl(22.7), button);
+    at(23.0, 100, 100);
+    EXPECT_EQ(dialog.TooltipControl(30.0), nullptr) << "leaving the control hides it";
+    button->SetVisible(false);
+    at(31.0, 10, 10);
+    EXPECT_EQ(dialog.TooltipControl(40.0), nullptr) << "a hidden control shows no tooltip";
+}
+
 TEST_F(ComboTest, TheDropDownScrollsWithItsBarAndTheWheel) {
     for (int i = 0; i < 8; ++i) ASSERT_TRUE(Succeeded(combo->AddItem(L"pose " + std::to_wstring(i), &data[i])));
     Click(100, 30);

@@ -91,6 +91,24 @@ TEST_F(EditBoxTest, ClicksPlaceTheCaretAndDragsAndShiftClicksSelect) {
     EXPECT_FALSE(edit->CaretShownAt(0));
 }
 
+TEST_F(EditBoxTest, AnUnfocusedBoxShowsItsTextFromTheStartAndItsHintOnlyWhenEmpty) {
+    const std::wstring longText = L"a text far too long to be seen whole in the box";
+    Type("a text far too long to be seen whole in the box");
+    EXPECT_GT(edit->FirstShown(), 0) << "typing scrolls to the caret at the end";
+    dialog.ClearFocus();
+    EXPECT_EQ(edit->FirstShown(), 0);
+    edit->SetText(longText);  // as a program sets a field
+    EXPECT_EQ(edit->FirstShown(), 0);
+    // A click on the shown start puts the caret there, not into the text scrolled away.
+    Click(45 + 4, 110);
+    EXPECT_EQ(edit->GetCaret(), 0);
+
+    edit->SetPlaceholder(L"POSE NAME");
+    edit->ClearText();
+    Type("HALF_DOOR");
+    EXPECT_EQ(edit->GetText(), L"HALF_DOOR") << "the hint is never part of the text";
+}
+
 TEST_F(EditBoxTest, SetTextSelectsAllWhenAsked) {
     edit->SetText(L"POSE NAME", true);
     EXPECT_EQ(edit->GetSelectedText(), L"POSE NAME");

@@ -579,21 +579,38 @@ void EditorIcon(cairo_t* cr, const TexelRect& r, const char* symbol) {
     Text(cr, symbol, r.left + r.Width() / 2.0, r.top + r.Height() / 2.0, 12, CREAM);
 }
 
-void NoneIcon(cairo_t* cr, const TexelRect& r) {
-    Plate(cr, r.left, r.top, r.Width(), r.Height(), 4, TEAL_DARK, TEAL_DEEP, WithAlpha(CREAM, 0.6));
+// The way out of the editor: an amber plate with a back arrow and the word, unlike any
+// other editor button.
+void LeaveEditor(cairo_t* cr, const TexelRect& r) {
+    Plate(cr, r.left + 0.5, r.top + 0.5, r.Width() - 1, r.Height() - 1, 5, {0.98, 0.72, 0.30}, {0.86, 0.50, 0.12},
+          TEAL_DEEP);
+    const double cy = r.top + r.Height() / 2.0;
+    cairo_move_to(cr, r.left + 5, cy);
+    cairo_line_to(cr, r.left + 13, cy - 6);
+    cairo_line_to(cr, r.left + 13, cy + 6);
+    cairo_close_path(cr);
+    Set(cr, TEAL_DEEP);
+    cairo_fill(cr);
+    Text(cr, "PANEL", r.left + 36, cy, 9, TEAL_DEEP);
 }
 
-// The transport's right end stays clear: those texels are the dashboard's left margin too.
-constexpr int TRANSPORT_CLEAR_FROM = 128;
+// A blank sheet with a plus: empty fields for a new animation.
+void NewAnimationIcon(cairo_t* cr, const TexelRect& r) {
+    Plate(cr, r.left, r.top, r.Width(), r.Height(), 4, TEAL, TEAL_DARK, CREAM);
+    cairo_rectangle(cr, r.left + 5.5, r.top + 4.5, 8, 11);
+    Set(cr, CREAM);
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    Text(cr, "+", r.left + 14, r.top + 14, 8, CREAM);
+}
 
 void TransportButton(cairo_t* cr, const TexelRect& r, const char* symbol) {
-    const double right = std::min<double>(r.right, TRANSPORT_CLEAR_FROM);
-    Plate(cr, r.left + 1, r.top + 3, right - r.left - 2, r.Height() - 6, 5, TEAL, TEAL_DARK, CREAM);
-    Text(cr, symbol, (r.left + right) / 2.0, r.top + r.Height() / 2.0, right - r.left < 20 ? 8 : 12, CREAM);
+    Plate(cr, r.left + 1, r.top + 3, r.Width() - 2, r.Height() - 6, 5, TEAL, TEAL_DARK, CREAM);
+    Text(cr, symbol, r.left + r.Width() / 2.0, r.top + r.Height() / 2.0, 12, CREAM);
 }
 
 void TransportBar(cairo_t* cr, const TexelRect& r) {
-    Plate(cr, r.left, r.top, TRANSPORT_CLEAR_FROM - r.left, r.Height(), 8, TEAL_DEEP, NIGHT, CREAM_DIM);
+    Plate(cr, r.left, r.top, r.Width(), r.Height(), 8, TEAL_DEEP, NIGHT, CREAM_DIM);
 }
 
 // --- Texture 1 -----------------------------------------------------------------

@@ -51,7 +51,8 @@ void ToPanel(cairo_t* cr, const TexelRect& r);
 void Quit(cairo_t* cr, const TexelRect& r);
 void ToOtherEditor(cairo_t* cr, const TexelRect& r);
 void EditorIcon(cairo_t* cr, const TexelRect& r, const char* symbol);
-void NoneIcon(cairo_t* cr, const TexelRect& r);
+void LeaveEditor(cairo_t* cr, const TexelRect& r);
+void NewAnimationIcon(cairo_t* cr, const TexelRect& r);
 void TransportButton(cairo_t* cr, const TexelRect& r, const char* symbol);
 void TransportBar(cairo_t* cr, const TexelRect& r);
 

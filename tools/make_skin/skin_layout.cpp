@@ -16,6 +16,15 @@ const char* const TELL_TAGS = "tell-a-friend tags";
 const char* const CLOUDS = "cloud band";
 const char* const LINKS = "page 7 picture (765)";
 
+// The animation editor's own buttons, in free texels of texture 0.
+template <class Add>
+void AddEditorPictures(Add& add) {
+    using namespace draw;
+    add(0, {"leave editor 611"}, {0, 200, 60, 222}, LeaveEditor);
+    add(0, {"step forward 582"}, {64, 200, 90, 236}, PICTURE(TransportButton(cr, r, "\u25B6\u2759")));
+    add(0, {"new animation 730"}, {94, 200, 114, 220}, NewAnimationIcon);
+}
+
 std::vector<Entry> MakeLayout() {
     using namespace draw;
     std::vector<Entry> e;
@@ -80,7 +89,7 @@ std::vector<Entry> MakeLayout() {
     add(0, {"image and gauge default", "editor background 90"}, {0, 266, 1, 267}, EditorBackground);
     add(0, {"slot indicator empty"}, {40, 360, 60, 380}, SlotEmpty);
     add(0, {"slot indicator filled"}, {0, 360, 20, 380}, SlotFilled);
-    add(0, {"slot indicator current", "leave editor 611"}, {20, 360, 40, 380}, SlotCurrent);
+    add(0, {"slot indicator current"}, {20, 360, 40, 380}, SlotCurrent);
     add(0, {"to panel 109"}, {160, 40, 200, 51}, ToPanel);
     add(0, {"editor quit 100"}, {321, 0, 334, 11}, Quit);
     add(0, {"to animation editor 102", "to pose editor 103 (mirrored)"}, {22, 405, 42, 424}, ToOtherEditor);
@@ -91,13 +100,12 @@ std::vector<Entry> MakeLayout() {
     add(0, {"delete pose 507", "delete animation 524"}, {200, 55, 220, 75}, PICTURE(EditorIcon(cr, r, "\u2212")));
     add(0, {"update animation 525"}, {220, 55, 240, 75}, PICTURE(EditorIcon(cr, r, "\u2713")));
     add(0, {"export identifiers 526"}, {240, 55, 260, 75}, PICTURE(EditorIcon(cr, r, "#")));
-    add(0, {"no action 730"}, {240, 35, 260, 55}, NoneIcon);
-    add(0, {"transport bar 580"}, {0, 476, 142, 512}, TransportBar, {}, DASHBOARD);
+    AddEditorPictures(add);
+    add(0, {"transport bar 580"}, {0, 476, 128, 512}, TransportBar);
     add(0, {"step back 581"}, {0, 440, 28, 476}, PICTURE(TransportButton(cr, r, "\u25C0")));
     add(0, {"play 583"}, {28, 440, 60, 476}, PICTURE(TransportButton(cr, r, "\u25B6")));
     add(0, {"stop 584"}, {60, 440, 84, 476}, PICTURE(TransportButton(cr, r, "\u25A0")));
     add(0, {"pause 585"}, {84, 440, 116, 476}, PICTURE(TransportButton(cr, r, "\u2759\u2759")));
-    add(0, {"step forward 582"}, {116, 440, 142, 476}, PICTURE(TransportButton(cr, r, "\u25B6")), {}, DASHBOARD);
 
     // --- Texture 1: the other pages and the mail page ---
     add(1, {CLOUDS}, {0, 0, 768, 49}, CloudBand);
