@@ -61,3 +61,16 @@ function(zephra_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# zephra_web_address(NAME)
+# Refuses at configure time a setting NAME that is not an http:// or https:// address, and
+# sets NAME_LITERAL in the caller to its text escaped for the inside of a C++ string literal.
+function(zephra_web_address name)
+  set(value "${${name}}")
+  if(NOT value MATCHES "^[Hh][Tt][Tt][Pp][Ss]?://[^/]" OR value MATCHES "[ \t\r\n]")
+    message(FATAL_ERROR "${name} is \"${value}\": it must be an http:// or https:// address, without spaces")
+  endif()
+  string(REPLACE "\\" "\\\\" value "${value}")
+  string(REPLACE "\"" "\\\"" value "${value}")
+  set(${name}_LITERAL "${value}" PARENT_SCOPE)
+endfunction()

@@ -1,5 +1,7 @@
 #include "panel/links.h"
 
-const char* const SITE_ADDRESS = ZEPHRA_SITE_ADDRESS;
-const char* const PARTNER_ADDRESS = ZEPHRA_PARTNER_ADDRESS;
-const char* const MAILER_ADDRESS = ZEPHRA_MAILER_ADDRESS;
+#include "panel/build_addresses.h"
+
+const char* const SITE_ADDRESS = BUILD_SITE_ADDRESS;
+const char* const PARTNER_ADDRESS = BUILD_PARTNER_ADDRESS;
+const char* const MAILER_ADDRESS = BUILD_MAILER_ADDRESS;

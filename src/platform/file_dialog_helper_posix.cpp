@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -20,9 +22,7 @@ extern char** environ;
 namespace platform {
 namespace {
 
-std::string StartPath(const FileDialogRequest& request) {
-    return (request.folder / request.proposedName).string();
-}
+std::string StartPath(const FileDialogRequest& request) { return (request.folder / request.proposedName).string(); }
 
 std::vector<std::string> ZenityArguments(const FileDialogRequest& request) {
     std::vector<std::string> args{"zenity", "--file-selection", "--title=" + request.title,
@@ -42,15 +42,38 @@ std::vector<std::string> KdialogArguments(const FileDialogRequest& request) {
         if (!filters.empty()) filters += '\n';
         filters += filter.pattern + '|' + filter.label;
     }
-    return {"kdialog", "--title", request.title, request.save ? "--getsavefilename" : "--getopenfilename",
+    return {"kdialog",          "--title", request.title, request.save ? "--getsavefilename" : "--getopenfilename",
             StartPath(request), filters};
 }
 
-// Runs the helper and gathers its standard output; false when it could not start. A quit
-// signal ends the helper, and with it the dialog.
+// The most of a helper's answer that is read: one path of the longest the system takes,
+// and its line end. A longer answer is no path.
+constexpr size_t MAX_ANSWER = PATH_MAX + 2;
+
+// Reads what the pipe holds now into output, at most one byte past MAX_ANSWER; false at
+// its end or when the answer has grown too long.
+bool ReadAvailable(int fd, std::string& output) {
+    for (;;) {
+        char buffer[4096];
+        const size_t room = std::min(sizeof buffer, MAX_ANSWER + 1 - output.size());
+        const ssize_t got = read(fd, buffer, room);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return errno == EAGAIN;
+        if (got == 0) return false;
+        output.append(buffer, size_t(got));
+        if (output.size() > MAX_ANSWER) return false;
+    }
+}
+
+// Runs the helper and gathers its standard output until it ends; false when it could not
+// start. Its own children may keep the pipe open: the answer is what the helper wrote
+// before it ended. A quit signal ends the helper, and with it the dialog; so does an answer
+// too long to be a path.
 bool Run(const std::vector<std::string>& args, std::string& output, int& status) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+    // Only our end: the helper's standard output stays as a program expects it.
+    fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
@@ -65,20 +88,21 @@ bool Run(const std::vector<std::string>& args, std::string& output, int& status)
         close(pipeFds[0]);
         return false;
     }
-    for (;;) {
+    bool reading = true, ended = false;
+    while (!ended) {
         pollfd fd{pipeFds[0], POLLIN, 0};
-        const int ready = poll(&fd, 1, 50);
+        // Once the pipe has ended, the pause between looks at the helper.
+        const int ready = poll(&fd, reading ? 1 : 0, 50);
+        if (reading && ready > 0) reading = ReadAvailable(pipeFds[0], output);
+        if (output.size() > MAX_ANSWER) kill(child, SIGKILL);
         if (IsQuitRequested()) kill(child, SIGTERM);
-        if (ready < 0 && errno != EINTR) break;
-        if (ready <= 0) continue;
-        char buffer[4096];
-        const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        output.append(buffer, size_t(got));
+        const pid_t waited = waitpid(child, &status, WNOHANG);
+        ended = waited == child || (waited < 0 && errno != EINTR);
     }
+    // What it wrote just before it ended.
+    if (reading) ReadAvailable(pipeFds[0], output);
     close(pipeFds[0]);
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    if (output.size() > MAX_ANSWER) output.clear();
     return true;
 }
 
@@ -87,13 +111,14 @@ bool Run(const std::vector<std::string>& args, std::string& output, int& status)
 FileDialogResult ShowHelperFileDialog(const FileDialogRequest& request, const std::string& helper) {
     std::string output;
     int status = 0;
-    const std::vector<std::string> args =
-        helper == "kdialog" ? KdialogArguments(request) : ZenityArguments(request);
+    const std::vector<std::string> args = helper == "kdialog" ? KdialogArguments(request) : ZenityArguments(request);
     if (!Run(args, output, status)) return {FileDialogAnswer::Unavailable, {}};
     // The shell's code for a program it could not run: the spawn itself cannot tell.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return {FileDialogAnswer::Unavailable, {}};
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty()) return {FileDialogAnswer::Cancelled, {}};
+    // PATH_MAX counts the path's terminating zero.
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || output.empty() || output.size() >= PATH_MAX)
+        return {FileDialogAnswer::Cancelled, {}};
     std::filesystem::path path(output);
     if (path.is_relative()) path = request.folder / path;
     return {FileDialogAnswer::Chosen, path};

@@ -18,7 +18,9 @@ std::optional<std::string> DesktopNameOf(std::string_view display);
 // Takes the named lock for the rest of the process's life. False when another process
 // holds it. Taking it again in the same process succeeds. The lock is a POSIX record
 // lock: a forked child (such as the one that shows a message box) does not hold it, and
-// it ends with the process however that ends.
+// it ends with the process however that ends. Without a safe place for the lock (a
+// folder or file another user could reach, a file system without locks) the guard is off:
+// the claim succeeds, and one line on standard error says why.
 bool ClaimInstanceLock(const std::string& name);
 
 // What the held lock's file says, as this process or an earlier holder wrote it; empty

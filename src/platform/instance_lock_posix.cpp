@@ -7,30 +7,46 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace platform {
 namespace {
 
-bool IsOwnPrivateFolder(const std::string& path) {
-    struct stat info{};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-           (info.st_mode & 077) == 0;
+// What keeps a folder from holding our lock file: empty when it is a folder of this user's
+// that no one else may enter.
+std::string FolderFault(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return path + ": " + std::strerror(errno);
+    if (S_ISLNK(info.st_mode)) return path + " is a link";
+    if (!S_ISDIR(info.st_mode)) return path + " is not a folder";
+    if (info.st_uid != getuid()) return path + " belongs to another user";
+    if ((info.st_mode & 077) != 0) return path + " is open to other users";
+    return {};
 }
 
-// $XDG_RUNTIME_DIR, or a private folder of this user's under /tmp.
-std::optional<std::string> LockFolder() {
+// $XDG_RUNTIME_DIR, or a private folder of this user's under /tmp; nullopt, with the
+// reason in why, when neither will do.
+std::optional<std::string> LockFolder(std::string& why) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime == '/') {
-        struct stat info{};
+        struct stat info {};
         if (stat(runtime, &info) == 0 && S_ISDIR(info.st_mode)) return std::string(runtime);
     }
     const std::string folder = "/tmp/zephra-" + std::to_string(getuid());
     mkdir(folder.c_str(), 0700);
     // Someone else's folder or a planted link must not receive our lock file.
-    if (!IsOwnPrivateFolder(folder)) return std::nullopt;
+    why = FolderFault(folder);
+    if (!why.empty()) return std::nullopt;
     return folder;
+}
+
+// Without a safe place for the lock the program runs unguarded, and says why.
+bool RunUnguarded(const std::string& why) {
+    std::fprintf(stderr, "zephra: the single-instance guard is off: %s\n", why.c_str());
+    return true;
 }
 
 std::string FileNameFor(std::string name) {
@@ -79,24 +95,27 @@ bool ClaimInstanceLock(const std::string& name) {
         g_nHeldFile = found->second;
         return true;
     }
-    const auto folder = LockFolder();
-    if (!folder) return true;  // nowhere to keep a lock: do not stop the program
+    std::string why;
+    const auto folder = LockFolder(why);
+    if (!folder) return RunUnguarded(why);
     const std::string path = *folder + "/" + FileNameFor(name);
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) return true;
-    struct stat info{};
+    if (fd < 0) return RunUnguarded("cannot open " + path + ": " + std::strerror(errno));
+    struct stat info {};
     // Only our own plain file can carry the lock and its state.
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) {
         close(fd);
-        return true;
+        return RunUnguarded(path + " is not a plain file of this user");
     }
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;  // the whole file, however long it grows
     if (fcntl(fd, F_SETLK, &lock) != 0) {
-        const bool taken = errno == EAGAIN || errno == EACCES;
+        const int error = errno;
         close(fd);
-        return !taken;  // a file system without locks must not stop the program either
+        if (error == EAGAIN || error == EACCES) return false;
+        // A file system without locks must not stop the program either.
+        return RunUnguarded("cannot lock " + path + ": " + std::strerror(error));
     }
     held[name] = fd;
     g_nHeldFile = fd;

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -53,10 +55,22 @@ struct SpawnSetup {
     }
 };
 
+// Only web addresses go to the opener: anything else (a file, a script, an option such as
+// "--version") would be the opener's to act on, not a page to show.
+bool IsWebAddress(std::string_view address) {
+    for (std::string_view scheme : {"http://", "https://"}) {
+        if (address.size() > scheme.size() && std::equal(scheme.begin(), scheme.end(), address.begin(),
+                                                         [](char a, char b) { return a == std::tolower(uint8_t(b)); }))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool OpenAddress(const std::string& address) {
     ReapOpeners();
+    if (!IsWebAddress(address)) return false;
     SpawnSetup setup;
     std::string program = "xdg-open";
     std::string argument = address;

@@ -54,6 +54,33 @@ TEST_F(ShellOpen, TheAddressIsTheOpenersOneArgumentAsItStands) {
     EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }
 
+TEST_F(ShellOpen, OnlyAWebAddressReachesTheOpener) {
+    MakeOpener("printf '%s\\n' \"$1\" >> '" + (m_folder / "opened").string() + "'");
+    struct Case {
+        std::string address;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"http://x.example/", true},
+        {"HTTPS://X.example/", true},
+        {"--version", false},
+        {"-h", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"ftp://x.example/", false},
+        {"https://", false},
+        {" https://x.example/", false},
+        {"httpsx://x.example/", false},
+        {"", false},
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::OpenAddress(c.address), c.opened) << '"' << c.address << '"';
+        if (c.opened) expected += c.address + "\n";
+    }
+    EXPECT_EQ(Read("opened"), expected);
+}
+
 TEST_F(ShellOpen, AMissingOpenerIsNotStarted) { EXPECT_FALSE(platform::OpenAddress("https://x.example/")); }
 
 TEST_F(ShellOpen, AnOpenerThatOutlivesTheWaitIsReapedOnceItEnds) {
