@@ -8,6 +8,7 @@
 #include "markup/markup_reader.h"
 #include "platform/file_dialog.h"
 #include "platform/framework.h"
+#include "platform/message_box.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/shell_state.h"
@@ -31,6 +32,36 @@ bool AskPlatform(bool save, std::filesystem::path& path) {
 
 AnimationFileChooser g_pChooser = AskPlatform;
 
+void ShowProblem(const std::string& text) {
+    platform::ShowMessageBox(text.c_str(), "Animation editor", platform::MessageBoxIcon::Error);
+}
+
+FileProblemReporter g_pReporter = ShowProblem;
+
+// What the user reads when a chosen file could not be saved or loaded; empty when it was.
+std::string SaveProblem(bool saved, const std::filesystem::path& path) {
+    if (saved) return {};
+    return "The animation file could not be saved:\n" + path.string() +
+           "\n\nNothing was written. Choose a file in a folder you can write to.";
+}
+
+std::string LoadProblem(LoadResult result, const std::filesystem::path& path) {
+    const std::string unchanged = "\n\nThe poses and animations are unchanged.";
+    std::error_code error;
+    switch (result) {
+    case LoadResult::Unreadable:
+        if (!std::filesystem::exists(path, error))
+            return "The animation file does not exist:\n" + path.string() + unchanged;
+        if (!std::filesystem::is_regular_file(path, error))
+            return "This is not a file that can be loaded:\n" + path.string() + unchanged;
+        return "The animation file could not be read (or is too large):\n" + path.string() + unchanged;
+    case LoadResult::NotAnimationFile: return "This is not an animation file:\n" + path.string() + unchanged;
+    case LoadResult::Loaded:
+    case LoadResult::Interrupted: break;  // a program asked to quit shows nothing more
+    }
+    return {};
+}
+
 // In characters: the bytes of the path's UTF-8 that start one.
 size_t PathLength(const std::filesystem::path& path) {
     size_t length = 0;
@@ -52,6 +83,8 @@ void PlacePanel(platform::ZOrder order) {
 
 void SetAnimationFileChooser(AnimationFileChooser chooser) { g_pChooser = chooser ? chooser : AskPlatform; }
 
+void SetFileProblemReporter(FileProblemReporter reporter) { g_pReporter = reporter ? reporter : ShowProblem; }
+
 void RunFileCommand(bool save) {
     ClearOnBothDialogs(save ? ID_SAVE : ID_LOAD);
     platform::framework::Pause(true, true);
@@ -62,8 +95,10 @@ void RunFileCommand(bool save) {
     // A path longer than the editor has ever taken is refused, as a cancel is.
     if (g_pChooser(save, chosen) && !chosen.empty() && PathLength(chosen) <= MAX_CHOSEN_PATH && g_pAnimationSystem) {
         g_szLastAnimFile = markup::WideFromFileText(chosen.filename().string()).substr(0, LAST_FILE_LENGTH);
-        if (save) SaveAnimationFile(*g_pAnimationSystem, chosen);
-        else LoadAnimationFile(*g_pAnimationSystem, chosen);
+        const std::string problem = save ? SaveProblem(SaveAnimationFile(*g_pAnimationSystem, chosen), chosen)
+                                         : LoadProblem(LoadAnimationFile(*g_pAnimationSystem, chosen), chosen);
+        // Still paused and below the dialogs, so that the box shows above the panel.
+        if (!problem.empty()) g_pReporter(problem);
         g_bResetTrackball = 1;
     }
     platform::framework::Pause(false, false);
