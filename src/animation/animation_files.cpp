@@ -168,8 +168,9 @@ public:
         if (Trimmed(*line).starts_with(ANIMATION_HEADER_START)) return Skip();
         return Trimmed(*line).starts_with(POSE_COUNT_TAG);
     }
-    // The count of the tag, read from the next line that has it. Nothing when the file
-    // ends first or the record start comes first (a lost count line: read every record).
+    // The count of the tag, read from the next line that has it; the largest int when a
+    // record starts first (a lost count line: every record is read); nothing when the
+    // file ends first.
     std::optional<int> Count(std::string_view tag, std::string_view recordStart) {
         for (std::optional<std::string_view> line; (line = Peek()); Skip()) {
             if (Trimmed(*line).starts_with(tag)) return Int().value_or(0);
@@ -244,6 +245,8 @@ LoadResult ParseMarkup(std::string_view text, ReadLibrary& library) {
         if (QuitBetweenRecords(++records)) return LoadResult::Interrupted;
         if (std::unique_ptr<CPose> pose = ReadMarkupPose(in)) library.AddPose(std::move(pose));
     }
+    // As in a file without poses, and as a save of the library would then write it.
+    if (library.poses.empty()) return LoadResult::Loaded;
     const int animationCount = in.Count(ANIMATION_COUNT_TAG, ANIMATION_START).value_or(0);
     for (int i = 0; i < animationCount && in.NextRecord(ANIMATION_START, {}); ++i) {
         if (QuitBetweenRecords(++records)) return LoadResult::Interrupted;
@@ -263,7 +266,8 @@ void Replace(CAnimationSystem& system, ReadLibrary&& library, bool selectFirstAn
         system.Editor().AddPoseToLists(*system.AddPose(std::move(pose)));
     }
     if (CPose* pose = system.Editor().SelectedListPose()) system.Editor().ShowPose(*pose);
-    for (auto& animation : library.animations) system.Editor().AddAnimationToList(*system.AddAnimation(std::move(animation)));
+    for (auto& animation : library.animations)
+        system.Editor().AddAnimationToList(*system.AddAnimation(std::move(animation)));
     if (selectFirstAnimation && !system.m_Animations.empty()) {
         system.Editor().SelectAnimation(0);
         system.Stop();

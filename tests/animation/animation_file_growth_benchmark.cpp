@@ -54,13 +54,11 @@ void Load(benchmark::State& state, bool markup) {
     CreateEditorControls(poseDialog, animationDialog);
     g_pAnimationSystem = std::make_unique<CAnimationSystem>();
     g_pAnimationSystem->SetEditor(&g_AnimationEditor);
+    const std::span packed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     for (auto _ : state) {
-        const bool loaded = markup
-            ? ReadMarkupText(*g_pAnimationSystem, bytes) == LoadResult::Loaded
-            : ReadPackedBytes(*g_pAnimationSystem,
-                              std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) ==
-                  LoadResult::Loaded;
-        if (!loaded || g_pAnimationSystem->m_Poses.size() != std::size_t(poses)) {
+        const LoadResult result =
+            markup ? ReadMarkupText(*g_pAnimationSystem, bytes) : ReadPackedBytes(*g_pAnimationSystem, packed);
+        if (result != LoadResult::Loaded || g_pAnimationSystem->m_Poses.size() != std::size_t(poses)) {
             state.SkipWithError("load failed");
             break;
         }

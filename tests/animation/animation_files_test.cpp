@@ -343,6 +343,8 @@ TEST_F(AnimationFiles, BrokenMarkupSkipsTheBrokenRecordsAndKeepsTheRest) {
     fewAngles.replace(fewAngles.find("0.3000000, "), 11, "");
     std::string noValue = text;
     noValue.replace(lineStart(11), text.find('\n', lineStart(11)) - lineStart(11), "        pose_id 2");
+    std::string noPose = text;
+    for (std::size_t at; (at = noPose.find("<pose_vecs>0")) != std::string::npos;) noPose.replace(at, 12, "<pose_vecs>x");
     std::string noNumber = text;
     noNumber.replace(noNumber.find("<lead_in>0.0000000"), 18, "<lead_in>none");
     const Case cases[] = {
@@ -352,6 +354,7 @@ TEST_F(AnimationFiles, BrokenMarkupSkipsTheBrokenRecordsAndKeepsTheRest) {
         {"an angle missing", fewAngles, 1, 2},
         {"a line without its element", noValue, 1, 2},
         {"a lead without its number", noNumber, 2, 1},
+        {"every pose broken: as without poses", noPose, 0, 0},
         {"an unknown line before the counts", std::string(text).replace(lineStart(2), 0, "<N>999999999</N>\r\n"), 2, 2},
     };
     for (const Case& c : cases) {
