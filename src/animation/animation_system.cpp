@@ -79,7 +79,11 @@ void CAnimationSystem::LinkSlots(CAnimation& animation) const {
 
 float AngleFromSlider(int value) { return (0.5f - float(value) * 0.0005f) * 6.2831855f; }
 
-int SliderFromAngle(float angle) { return int((0.5f - angle * 0.15915494f) * 2000.0f); }
+// Truncated toward zero; an angle too large for an int gives the int's nearest end.
+int SliderFromAngle(float angle) {
+    constexpr float LIMIT = 2147483520.0f;  // the largest float below 2^31
+    return int(std::clamp((0.5f - angle * 0.15915494f) * 2000.0f, -LIMIT, LIMIT));
+}
 
 platform::Quaternion BoneRotation(const CPose& pose, int bone) {
     const float* angles = &pose.m_afAngles[3 * bone];

@@ -341,21 +341,23 @@ void CAnimationEditor::ShowTime(float fraction) {
 }
 
 void CAnimationEditor::SlidersToPose() {
+    for (int i = 0; i < ANGLE_COUNT; ++i) SliderToPose(i);
+}
+
+void CAnimationEditor::SliderToPose(int angle) {
     g_pCurrentPose = SelectedListPose();
     if (!g_pCurrentPose) return;
-    for (int i = 0; i < ANGLE_COUNT; ++i) {
-        const float angle = AngleFromSlider(g_anSliderValue[i]);
-        if (g_pCurrentPose->m_afAngles[i] != angle) m_bUnsaved = true;
-        g_pCurrentPose->m_afAngles[i] = angle;
-    }
+    const float value = AngleFromSlider(g_anSliderValue[angle]);
+    if (g_pCurrentPose->m_afAngles[angle] != value) m_bUnsaved = true;
+    g_pCurrentPose->m_afAngles[angle] = value;
 }
 
 void CAnimationEditor::PoseToSliders(CPose& pose) {
     g_pCurrentPose = &pose;
     ShowPoseStatus();
     for (int i = 0; i < ANGLE_COUNT; ++i) {
-        // The slider clamps; the stored value is what it shows.
-        g_anSliderValue[i] = std::clamp(SliderFromAngle(pose.m_afAngles[i]), 0, SLIDER_RANGE);
+        // Only the slider clamps: the car shows an angle beyond ±π as it is.
+        g_anSliderValue[i] = SliderFromAngle(pose.m_afAngles[i]);
         SetSliderValue(m_pPoseDialog, ID_FIRST_POSE_SLIDER + i, g_anSliderValue[i]);
     }
 }
@@ -550,7 +552,8 @@ void OnEditorEvent(int id, widgets::CControl* control) {
     if (id >= ID_FIRST_POSE_SLIDER && id <= ID_LAST_POSE_SLIDER) {
         if (control && control->GetType() == widgets::CONTROL_SLIDER)
             g_anSliderValue[id - ID_FIRST_POSE_SLIDER] = static_cast<CSlider*>(control)->GetValue();
-        editor.SlidersToPose();
+        // The other angles stay as they are, also those beyond the sliders' ±π.
+        editor.SliderToPose(id - ID_FIRST_POSE_SLIDER);
         return;
     }
     if (id >= ID_FIRST_SLOT_BUTTON && id < ID_FIRST_SLOT_BUTTON + 8) {

@@ -102,6 +102,8 @@ public:
 
     // The pose editor.
     void SlidersToPose();
+    // One angle of the current pose from its slider value.
+    void SliderToPose(int angle);
     void PoseToSliders(CPose& pose);
     void AddPoseFromSliders();
     void DeleteSelectedPose();
@@ -168,6 +170,11 @@ float ReadEditorNumber(const std::wstring& text);
 // tests give their own (null puts the default back).
 using AnimationFileChooser = bool (*)(bool save, std::filesystem::path& path);
 void SetAnimationFileChooser(AnimationFileChooser chooser);
+// How the file command tells the user that a chosen file could not be saved or loaded.
+// The default shows the platform's message box; tests give their own (null puts the
+// default back).
+using FileProblemReporter = void (*)(const std::string& text);
+void SetFileProblemReporter(FileProblemReporter reporter);
 // Load (503) or save (504): asks for the file (in the folder last used) and loads or saves
 // it by its kind. True when the file was loaded or written.
 bool RunFileCommand(bool save);

@@ -9,6 +9,7 @@
 #include "markup/markup_reader.h"
 #include "platform/file_dialog.h"
 #include "platform/framework.h"
+#include "platform/message_box.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/shell_state.h"
@@ -40,6 +41,35 @@ platform::FileDialogRequest AnimationFileRequest(bool save) {
 }
 
 namespace {
+void ShowProblem(const std::string& text) {
+    platform::ShowMessageBox(text.c_str(), "Animation editor", platform::MessageBoxIcon::Error);
+}
+
+FileProblemReporter g_pReporter = ShowProblem;
+
+// What the user reads when a chosen file could not be saved or loaded; empty when it was.
+std::string SaveProblem(bool saved, const std::filesystem::path& path) {
+    if (saved) return {};
+    return "The animation file could not be saved:\n" + path.string() +
+           "\n\nNothing was written. Choose a file in a folder you can write to.";
+}
+
+std::string LoadProblem(LoadResult result, const std::filesystem::path& path) {
+    const std::string unchanged = "\n\nThe poses and animations are unchanged.";
+    std::error_code error;
+    switch (result) {
+    case LoadResult::Unreadable:
+        if (!std::filesystem::exists(path, error))
+            return "The animation file does not exist:\n" + path.string() + unchanged;
+        if (!std::filesystem::is_regular_file(path, error))
+            return "This is not a file that can be loaded:\n" + path.string() + unchanged;
+        return "The animation file could not be read (or is too large):\n" + path.string() + unchanged;
+    case LoadResult::NotAnimationFile: return "This is not an animation file:\n" + path.string() + unchanged;
+    case LoadResult::Loaded:
+    case LoadResult::Interrupted: break;  // a program asked to quit shows nothing more
+    }
+    return {};
+}
 
 // In characters: the bytes of the path's UTF-8 that start one.
 size_t PathLength(const std::filesystem::path& path) {
@@ -71,27 +101,33 @@ std::filesystem::path WithoutRepeatedExtension(const std::filesystem::path& path
 
 void SetAnimationFileChooser(AnimationFileChooser chooser) { g_pChooser = chooser ? chooser : AskPlatform; }
 
+void SetFileProblemReporter(FileProblemReporter reporter) { g_pReporter = reporter ? reporter : ShowProblem; }
+
 bool RunFileCommand(bool save) {
     ClearOnBothDialogs(save ? ID_SAVE : ID_LOAD);
     std::filesystem::path chosen;
-    bool done = false;
-    {
-        ModalScope modal;
-        // A path longer than the editor has ever taken is refused, as a cancel is.
-        if (!g_pChooser(save, chosen) || chosen.empty() || PathLength(chosen) > MAX_CHOSEN_PATH || !g_pAnimationSystem)
-            return false;
-    }
+    // Paused and below the desktop's windows until the end, so that a box telling of a
+    // failure shows above the panel too.
+    ModalScope modal;
+    // A path longer than the editor has ever taken is refused, as a cancel is.
+    if (!g_pChooser(save, chosen) || chosen.empty() || PathLength(chosen) > MAX_CHOSEN_PATH || !g_pAnimationSystem)
+        return false;
     chosen = WithoutRepeatedExtension(chosen);
     g_szLastAnimFile = markup::WideFromFileText(chosen.filename().string()).substr(0, LAST_FILE_LENGTH);
     g_LastAnimFolder = chosen.parent_path();
+    bool done = false;
+    std::string problem;
     if (save) {
         done = SaveAnimationFile(*g_pAnimationSystem, chosen);
+        problem = SaveProblem(done, chosen);
     } else {
-        LoadAnimationFile(*g_pAnimationSystem, chosen);
-        g_AnimationEditor.ShowSelectedAnimation();
-        done = true;
+        const LoadResult result = LoadAnimationFile(*g_pAnimationSystem, chosen);
+        done = result == LoadResult::Loaded;
+        problem = LoadProblem(result, chosen);
+        if (done) g_AnimationEditor.ShowSelectedAnimation();
     }
-    // Either way the library is now what the file holds.
+    if (!problem.empty()) g_pReporter(problem);
+    // The library is now what the file holds.
     if (done) g_AnimationEditor.MarkSaved();
     g_bResetTrackball = 1;
     return done;

@@ -42,7 +42,7 @@ void CComboBox::UpdateRects() {
     LayoutItems();
 }
 
-void CComboBox::LayoutItems() {
+void CComboBox::LayoutItems(size_t from) {
     const CElement* dropdown = GetElement(2);
     platform::Font* font = dropdown ? m_pDialog->GetFont(dropdown->iFont) : nullptr;
     const int itemHeight = font ? font->LineHeight() : 16;
@@ -50,7 +50,7 @@ void CComboBox::LayoutItems() {
     m_ScrollBar.SetPageSize(page);
     m_ScrollBar.SetTrackRange(0, int(m_Items.size()));
     const int first = m_ScrollBar.GetTrackPos();
-    for (size_t i = 0; i < m_Items.size(); ++i) {
+    for (size_t i = from; i < m_Items.size(); ++i) {
         const int row = int(i) - first;
         ComboBoxItem& item = m_Items[i];
         item.bVisible = row >= 0 && row < page;
@@ -200,7 +200,9 @@ platform::Result CComboBox::AddItem(std::wstring_view text, void* data) {
     }
     // The first item is selected, as a list always shows one when it has any.
     if (m_Items.size() == 1) m_iSelected = m_iFocused = 0;
-    LayoutItems();
+    // A longer list keeps the scroll position, so only the new item needs its place:
+    // filling a list stays linear in its length.
+    LayoutItems(m_Items.size() - 1);
     Changed();
     return platform::Result::Ok;
 }

@@ -362,7 +362,8 @@ protected:
     void Open();
     void Close();
     void Select(int index, bool fromInput);
-    void LayoutItems();  // the items' rectangles in the drop-down and the bar's range
+    // The bar's range and the rectangles in the drop-down of the items from `from` on.
+    void LayoutItems(size_t from = 0);
 
     std::vector<ComboBoxItem> m_Items;
     int m_iSelected = -1;

@@ -1,9 +1,8 @@
 // libFuzzer entry for the animation file readers, one kind per build (ZEPHRA_PACKED_FUZZ
 // picks the packed reader). Whatever is read must be a library the player and the
 // writers can use: slots refer to poses of the library, names are short enough, and the
-// file written from it reads back to the same records. With ZEPHRA_FUZZ_SEEDS naming a
+// file written from it reads back to the same records, whatever its numbers. With ZEPHRA_FUZZ_SEEDS naming a
 // folder, the product's start-up file in that kind is written there first.
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -34,14 +33,6 @@ std::wstring Summary(const CAnimationSystem& system) {
     return summary;
 }
 
-// A markup file keeps 40 characters of each bone's angles, enough for angles up to 1000.
-bool FitsTheFile(const CAnimationSystem& system) {
-    for (const auto& pose : system.m_Poses)
-        for (float angle : pose->m_afAngles)
-            if (!(std::abs(angle) < 1000.0f)) return false;
-    return true;
-}
-
 void CheckLibrary(const CAnimationSystem& system) {
     for (const auto& pose : system.m_Poses) Require(std::wcslen(pose->m_szName) <= READ_NAME_LENGTH);
     for (const auto& animation : system.m_Animations) {
@@ -53,12 +44,12 @@ void CheckLibrary(const CAnimationSystem& system) {
 
 #ifdef ZEPHRA_PACKED_FUZZ
 std::string Written(const CAnimationSystem& system) { return PackedBytes(system); }
-void Read(CAnimationSystem& system, std::string_view bytes) {
-    ReadPackedBytes(system, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+LoadResult Read(CAnimationSystem& system, std::string_view bytes) {
+    return ReadPackedBytes(system, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 #else
 std::string Written(const CAnimationSystem& system) { return MarkupText(system); }
-void Read(CAnimationSystem& system, std::string_view text) { ReadMarkupText(system, text); }
+LoadResult Read(CAnimationSystem& system, std::string_view text) { return ReadMarkupText(system, text); }
 #endif
 
 }  // namespace
@@ -88,9 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         system.StepBack();
         Require(system.m_nSegment <= 14);
     }
-    if (!FitsTheFile(system)) return 0;
+    // Whatever was read, also a library read from nothing, is written whole.
     CAnimationSystem again;
-    Read(again, Written(system));
+    Require(Read(again, Written(system)) == LoadResult::Loaded);
     Require(Summary(again) == Summary(system));
     return 0;
 }

@@ -1,14 +1,20 @@
 // The animation files: exact texts of both kinds, round trips, the kind rule, what
 // loading tells the editor, the identifier export, and broken files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
 #include "animation/animation_files.h"
 #include "animation/animation_system.h"
+#include "platform/process.h"
 #include "recording_editor.h"
 
 namespace {
@@ -47,8 +53,20 @@ protected:
     void RoundTrip(const char* name) {
         const fs::path path = fs::temp_directory_path() / ("zephra-" + std::to_string(::getpid()) + name);
         ASSERT_TRUE(SaveAnimationFile(m_system, path));
-        LoadAnimationFile(m_system, path);
+        EXPECT_EQ(LoadAnimationFile(m_system, path), LoadResult::Loaded);
         fs::remove(path);
+    }
+    // Names and identifiers of every record, and the pose identifier of every slot.
+    static std::vector<std::string> Records(const CAnimationSystem& system) {
+        std::vector<std::string> records;
+        const auto name = [](const wchar_t* text) { return std::string(text, text + std::wcslen(text)); };
+        for (const auto& pose : system.m_Poses) records.push_back(name(pose->m_szName) + ":" + std::to_string(pose->m_nId));
+        for (const auto& animation : system.m_Animations) {
+            std::string record = name(animation->m_szName) + ":" + std::to_string(animation->m_nId);
+            for (const CPoseSlot& slot : animation->m_aSlots) record += " " + std::to_string(slot.m_nPoseId);
+            records.push_back(record);
+        }
+        return records;
     }
     CAnimationSystem m_system;
 };
@@ -211,14 +229,31 @@ TEST_F(AnimationFiles, NextPoseIdentifierAfterReadingEitherKind) {
     }
 }
 
-TEST_F(AnimationFiles, AFileThatCannotBeReadLeavesAnEmptyLibrary) {
+TEST_F(AnimationFiles, AFileThatCannotBeReadLeavesTheLibraryAsItWas) {
+    const fs::path folder = fs::temp_directory_path() / ("zephra-unreadable-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "folder.xml");
+    ASSERT_EQ(::mkfifo((folder / "fifo.ptz").c_str(), 0600), 0);
+    std::ofstream(folder / "user.xml") << "<?TZ_xml KIVO USER DATA version=\"0.5\"?>\r\n<SCORE>7</SCORE>\r\n";
+    std::ofstream(folder / "empty.xml").flush();
+    std::ofstream(folder / "short.ptz") << "ab";
+    const std::pair<const char*, LoadResult> cases[] = {
+        {"missing.xml", LoadResult::Unreadable},       {"missing.ptz", LoadResult::Unreadable},
+        {"folder.xml", LoadResult::Unreadable},        {"fifo.ptz", LoadResult::Unreadable},
+        {"user.xml", LoadResult::NotAnimationFile},    {"empty.xml", LoadResult::NotAnimationFile},
+        {"short.ptz", LoadResult::NotAnimationFile},
+    };
     RecordingEditor editor;
     m_system.SetEditor(&editor);
     AddPose(1, L"A");
-    LoadAnimationFile(m_system, fs::temp_directory_path() / "zephra-missing-file.xml");
-    EXPECT_TRUE(m_system.m_Poses.empty());
-    EXPECT_EQ(editor.calls, "empty");
+    AddAnimation(1, L"X");
+    for (const auto& [name, result] : cases) {
+        EXPECT_EQ(LoadAnimationFile(m_system, folder / name), result) << name;
+        EXPECT_EQ(Records(m_system), (std::vector<std::string>{"A:1", "X:1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"}))
+            << name;
+    }
+    EXPECT_EQ(editor.calls, "") << "the editor's lists stay as they were";
     m_system.SetEditor(nullptr);
+    fs::remove_all(folder);
 }
 
 TEST_F(AnimationFiles, LoadingTellsTheEditor) {
@@ -251,7 +286,43 @@ TEST_F(AnimationFiles, EnumExportHasFiveLinesForTwoAnimations) {
     EXPECT_EQ(EnumText(m_system), "enum _TZ_Animations_V002\r\n{\r\n   DOORS = 3,\r\n   WAVE = -1,\r\n};\r\n");
 }
 
-TEST_F(AnimationFiles, BrokenMarkupKeepsTheRecordsBeforeTheBreak) {
+// Every line of a file in turn is left out: the records that did not hold it all load.
+TEST_F(AnimationFiles, ALostLineCostsAtMostTheRecordThatHeldIt) {
+    for (int p = 0; p < 3; ++p) AddPose(p, L"P" + std::to_wstring(p), 0.1f * float(p + 1));
+    for (int a = 0; a < 2; ++a) {
+        CAnimation* animation = AddAnimation(a + 1, L"A" + std::to_wstring(a));
+        for (int k = 0; k < SLOT_COUNT; ++k) Slot(*animation, k, m_system.m_Poses[(k + a) % 3].get(), 0.5f * float(k));
+    }
+    const std::vector<std::string> all = Records(m_system);
+    const std::string text = MarkupText(m_system);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at) + 1;
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+    }
+    ASSERT_EQ(lines.size(), 2 + 3 * 5 + 1 + 2 * 71u);
+    // The record each line belongs to: -1 the header and the counts, then poses and animations.
+    const auto recordOf = [](std::size_t line) -> int {
+        if (line < 2 || line == 17) return -1;
+        return line < 17 ? int(line - 2) / 5 : 3 + int(line - 18) / 71;
+    };
+    for (std::size_t lost = 0; lost < lines.size(); ++lost) {
+        std::string broken;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (i != lost) broken += lines[i];
+        CAnimationSystem read;
+        ASSERT_EQ(ReadMarkupText(read, broken), LoadResult::Loaded) << "without line " << lost + 1;
+        const std::vector<std::string> records = Records(read);
+        for (std::size_t r = 0; r < all.size(); ++r) {
+            if (int(r) == recordOf(lost)) continue;
+            const bool found = std::find(records.begin(), records.end(), all[r]) != records.end();
+            EXPECT_TRUE(found) << all[r] << " is lost without line " << lost + 1 << ": " << lines[lost];
+        }
+    }
+}
+
+TEST_F(AnimationFiles, BrokenMarkupSkipsTheBrokenRecordsAndKeepsTheRest) {
     CPose* pose = AddPose(1, L"A", 0.3f);
     AddPose(2, L"B");
     CAnimation* animation = AddAnimation(1, L"X");
@@ -272,19 +343,25 @@ TEST_F(AnimationFiles, BrokenMarkupKeepsTheRecordsBeforeTheBreak) {
     fewAngles.replace(fewAngles.find("0.3000000, "), 11, "");
     std::string noValue = text;
     noValue.replace(lineStart(11), text.find('\n', lineStart(11)) - lineStart(11), "        pose_id 2");
+    std::string noPose = text;
+    for (std::size_t at; (at = noPose.find("<pose_vecs>0")) != std::string::npos;) noPose.replace(at, 12, "<pose_vecs>x");
+    std::string noNumber = text;
+    noNumber.replace(noNumber.find("<lead_in>0.0000000"), 18, "<lead_in>none");
     const Case cases[] = {
         {"cut inside the second pose", text.substr(0, lineStart(10)), 1, 0},
         {"cut inside the second animation", text.substr(0, lineStart(14 + 71 + 40)), 2, 1},
-        {"cut after the last line's value", text.substr(0, text.size() - 12), 2, 1},
-        {"an angle missing", fewAngles, 0, 0},
-        {"a line without its element", noValue, 1, 0},
-        {"counts larger than the file", std::string(text).replace(lineStart(2), 0, "<N>999999999</N>\r\n"), 0, 0},
-        {"empty", "", 0, 0},
+        {"cut after the last line's value", text.substr(0, text.size() - 12), 2, 2},
+        {"an angle missing", fewAngles, 1, 2},
+        {"a line without its element", noValue, 1, 2},
+        {"a lead without its number", noNumber, 2, 1},
+        {"every pose broken: as without poses", noPose, 0, 0},
+        {"an unknown line before the counts", std::string(text).replace(lineStart(2), 0, "<N>999999999</N>\r\n"), 2, 2},
     };
     for (const Case& c : cases) {
-        ReadMarkupText(m_system, c.text);
-        EXPECT_EQ(m_system.m_Poses.size(), c.poses) << c.what;
-        EXPECT_EQ(m_system.m_Animations.size(), c.animations) << c.what;
+        CAnimationSystem read;
+        EXPECT_EQ(ReadMarkupText(read, c.text), LoadResult::Loaded) << c.what;
+        EXPECT_EQ(read.m_Poses.size(), c.poses) << c.what;
+        EXPECT_EQ(read.m_Animations.size(), c.animations) << c.what;
     }
 }
 
@@ -295,14 +372,87 @@ TEST_F(AnimationFiles, ShortPackedFileKeepsTheRecordsBeforeTheEnd) {
     AddAnimation(2, L"Y");
     const std::string bytes = PackedBytes(m_system);
     const std::pair<std::size_t, std::pair<std::size_t, std::size_t>> cases[] = {
-        {bytes.size() - 1, {2, 1}}, {4 + 2 * 240 + 4, {2, 0}}, {4 + 2 * 240 + 2, {2, 0}},
-        {4 + 240 + 239, {1, 0}}, {3, {0, 0}}, {0, {0, 0}},
+        {bytes.size() - 1, {2, 1}}, {4 + 2 * 240 + 4, {2, 0}}, {4 + 2 * 240 + 2, {2, 0}}, {4 + 240 + 239, {1, 0}},
     };
     for (const auto& [length, counts] : cases) {
-        ReadPackedBytes(m_system, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), length));
-        EXPECT_EQ(m_system.m_Poses.size(), counts.first) << length;
-        EXPECT_EQ(m_system.m_Animations.size(), counts.second) << length;
+        CAnimationSystem read;
+        EXPECT_EQ(ReadPackedBytes(read, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), length)),
+                  LoadResult::Loaded);
+        EXPECT_EQ(read.m_Poses.size(), counts.first) << length;
+        EXPECT_EQ(read.m_Animations.size(), counts.second) << length;
     }
+}
+
+// Angles far beyond ±π and infinite times can come from a packed file or the editor's
+// fields; a markup file saved from them must read back whole.
+TEST_F(AnimationFiles, EveryNumberReachesTheMarkupFileWhole) {
+    const float inf = std::numeric_limits<float>::infinity(), max = std::numeric_limits<float>::max();
+    AddPose(1, L"A", 0.5f);
+    CPose* huge = AddPose(2, L"B");
+    huge->m_afAngles[0] = 3e38f;
+    huge->m_afAngles[1] = -3e38f;
+    huge->m_afAngles[44] = 150.0f;
+    AddPose(3, L"C", 0.25f);
+    CAnimation* animation = AddAnimation(1, L"X");
+    animation->m_fLeadIn = inf;
+    animation->m_fLeadOut = -inf;
+    Slot(*animation, 15, huge, 1e30f);
+    const std::string packed = PackedBytes(m_system);
+    CAnimationSystem fromPacked;
+    ASSERT_EQ(ReadPackedBytes(fromPacked, std::span(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size())),
+              LoadResult::Loaded);
+    EXPECT_EQ(fromPacked.m_Poses[1]->m_afAngles[0], 3e38f) << "the packed kind carries any finite angle";
+    EXPECT_EQ(fromPacked.m_Animations[0]->m_fLeadIn, max);
+
+    CAnimationSystem read;
+    ASSERT_EQ(ReadMarkupText(read, MarkupText(m_system)), LoadResult::Loaded);
+    EXPECT_EQ(Records(read), Records(m_system));
+    const CPose& readHuge = *read.m_Poses[1];
+    EXPECT_NEAR(readHuge.m_afAngles[0], 100.0f, 1e-5f);
+    EXPECT_NEAR(readHuge.m_afAngles[1], -100.0f, 1e-5f);
+    EXPECT_NEAR(readHuge.m_afAngles[44], 100.0f, 1e-5f);
+    for (int i = 0; i < 3 * BONE_COUNT; ++i) EXPECT_NEAR(read.m_Poses[2]->m_afAngles[i], 0.25f + i * 0.01f, 1e-6f) << i;
+    const CAnimation& readAnimation = *read.m_Animations[0];
+    EXPECT_EQ(readAnimation.m_fLeadIn, max);
+    EXPECT_EQ(readAnimation.m_fLeadOut, -max);
+    EXPECT_EQ(readAnimation.m_aSlots[15].m_fTime, 1e30f);
+}
+
+TEST_F(AnimationFiles, LineBreaksInNamesNeverReachAMarkupFile) {
+    AddPose(1, L"UP\nDOWN");
+    AddPose(2, L"CR\r\nLF");
+    AddAnimation(1, L"TWO\nLINES");
+    const std::string packed = PackedBytes(m_system);
+    CAnimationSystem fromPacked;
+    ASSERT_EQ(ReadPackedBytes(fromPacked, std::span(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size())),
+              LoadResult::Loaded);
+    const std::vector<std::string> expected = {"UP DOWN:1", "CR  LF:2", "TWO LINES:1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1"};
+    EXPECT_EQ(Records(fromPacked), expected);
+    for (const CAnimationSystem* saved : {&m_system, &fromPacked}) {
+        CAnimationSystem read;
+        ASSERT_EQ(ReadMarkupText(read, MarkupText(*saved)), LoadResult::Loaded);
+        EXPECT_EQ(Records(read), expected);
+    }
+}
+
+// The quit signal's flag is set once for good, so the load runs in a child process.
+TEST_F(AnimationFiles, AQuitSignalEndsALongLoadAndKeepsTheLibrary) {
+    for (int i = 0; i < 1000; ++i) AddPose(i, L"P");
+    const std::string markup = MarkupText(m_system), packed = PackedBytes(m_system);
+    EXPECT_EXIT(
+        {
+            CAnimationSystem target;
+            target.AddPose(CAnimationSystem::NewPose());
+            platform::CatchQuitSignals();
+            std::raise(SIGTERM);
+            const bool stopped =
+                ReadMarkupText(target, markup) == LoadResult::Interrupted &&
+                ReadPackedBytes(target, std::span(reinterpret_cast<const std::uint8_t*>(packed.data()), packed.size())) ==
+                    LoadResult::Interrupted &&
+                target.m_Poses.size() == 1;
+            std::_Exit(stopped ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AnimationFiles, FailedSaveLeavesTheOldFile) {

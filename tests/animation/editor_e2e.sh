@@ -1,7 +1,7 @@
 # The animation editor end to end: F9 opens it and the panel grows to 512 wide; a pose
 # slider turns a door of the car; a new pose is saved through zenity's dialog to a ".xml"
-# and a ".ptz" file, both load back; a played animation moves the car; leaving the editor
-# gives the panel its 384 pixels again.
+# and a ".ptz" file, both load back; a save into /proc shows a message box; a played
+# animation moves the car; leaving the editor gives the panel its 384 pixels again.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 command -v zenity >/dev/null || fail "zenity is missing (scripts/deps test installs it)"
@@ -110,6 +110,21 @@ save_as back_xml.xml
 grep -q '<pose_name>WAVE</pose_name>' back_xml.xml || fail "loading the .xml file lost the pose"
 ! grep -q 'OTHER' back_xml.xml || fail "loading the .xml file kept a pose it does not hold"
 cmp -s back_ptz.xml back_xml.xml || fail "a markup file does not load back as it was saved"
+
+# A save that cannot be written says so in a box, above the panel; after OK the editor
+# goes on.
+click 37 12
+answer_dialog "Save Pomly Tarsel Animation File" /proc/zephra_editor.xml
+box=$(wait_for_window "Animation editor" 20) || fail "no message box for a failed save"
+grep -q "could not be saved:" "$SCRATCH/stderr" || fail "the box does not say the save failed"
+sleep 0.3
+xdotool key --window "$box" Return
+for _ in $(seq 50); do
+  xwininfo -root -tree | grep -qF '"Animation editor":' || break
+  sleep 0.1
+done
+! xwininfo -root -tree | grep -qF '"Animation editor":' || fail "the box stays after OK"
+at 256 150
 
 # Choose the second animation of the list with the keys and play it: the car moves.
 click 460 12  # to the animation editor

@@ -2,11 +2,13 @@
 // the user drives them (clicks on the buttons, slider moves, list choices, typed fields),
 // the slider pose of the frame step and the file command's round trips.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,8 @@ int AnswerQuestion(const char* text, const std::vector<std::string>&) {
     g_answers.erase(g_answers.begin());
     return answer;
 }
+std::vector<std::string> g_problems;
+void RecordProblem(const std::string& text) { g_problems.push_back(text); }
 
 class Editor : public ::testing::Test {
 protected:
@@ -82,12 +86,15 @@ protected:
         g_answers.clear();
         g_questions.clear();
         g_LastAnimFolder.clear();
+        SetFileProblemReporter(RecordProblem);
+        g_problems.clear();
     }
     void TearDown() override {
         g_pAnimationSystem.reset();
         g_AnimationEditor = CAnimationEditor{};
         SetAnimationFileChooser(nullptr);
         SetEditorQuestion(nullptr);
+        SetFileProblemReporter(nullptr);
     }
 
     // A click in the middle of the control: the dialog's own message path.
@@ -420,6 +427,118 @@ TEST_F(Editor, TheFileCommandKeepsNonAsciiNamesAndRefusesOverlongPaths) {
     EXPECT_TRUE(std::filesystem::exists(g_chosenPath)) << "259 characters are taken";
     g_chosenPath.clear();
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(Editor, AFailedSaveOrLoadIsToldAndLeavesTheLibraryAsItWas) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zephra_editor_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "folder.ptz");
+    ASSERT_EQ(::mkfifo((folder / "fifo.xml").c_str(), 0600), 0);
+    std::ofstream(folder / "user.xml") << "<?TZ_xml KIVO USER DATA version=\"0.5\"?>\r\n<SCORE>7</SCORE>\r\n";
+    AddPose(L"kept");
+    AddPose(L"also kept");
+    struct Case {
+        bool save;
+        std::filesystem::path path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {true, "/proc/zephra_editor.xml", "could not be saved"},
+        {true, folder / "folder.ptz", "could not be saved"},
+        {false, folder / "fifo.xml", "not a file that can be loaded"},
+        {false, folder / "folder.ptz", "not a file that can be loaded"},
+        {false, folder / "missing.ptz", "does not exist"},
+        {false, folder / "user.xml", "not an animation file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        g_problems.clear();
+        g_chosenPath = c.path;
+        Click(animation, c.save ? ID_SAVE : ID_LOAD);
+        ASSERT_EQ(g_problems.size(), 1u);
+        EXPECT_NE(g_problems[0].find(c.says), std::string::npos) << g_problems[0];
+        EXPECT_NE(g_problems[0].find(c.path.string()), std::string::npos) << g_problems[0];
+        EXPECT_EQ(g_pAnimationSystem->m_Poses.size(), 2u);
+        EXPECT_EQ(List(ID_POSE_LIST).GetNumItems(), 2);
+        EXPECT_EQ(List(ID_FIRST_SLOT_LIST + 15).GetNumItems(), 3);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "folder.ptz"));
+    // What stayed is what a save then writes, and a load reads back, without a word.
+    g_problems.clear();
+    g_chosenPath = folder / "after.xml";
+    Click(animation, ID_SAVE);
+    Click(animation, ID_LOAD);
+    EXPECT_TRUE(g_problems.empty());
+    EXPECT_EQ(List(ID_POSE_LIST).GetNumItems(), 2);
+    g_chosenPath.clear();
+    std::filesystem::remove_all(folder);
+}
+
+// A file far larger than ours through the file command in both kinds, into the real lists.
+TEST_F(Editor, ALargeFileLoadsWholeIntoEveryList) {
+    constexpr int POSES = 20000, ANIMATIONS = POSES / SLOT_COUNT;
+    CAnimationSystem& system = *g_pAnimationSystem;
+    for (int i = 0; i < POSES; ++i) {
+        std::unique_ptr<CPose> made = CAnimationSystem::NewPose();
+        made->m_nId = i;
+        const std::wstring name = L"P" + std::to_wstring(i);
+        std::copy(name.begin(), name.end(), made->m_szName);
+        for (int a = 0; a < ANGLE_COUNT; ++a) made->m_afAngles[a] = float((i + a) % 600) * 0.01f - 3.0f;
+        system.AddPose(std::move(made));
+    }
+    for (int i = 0; i < ANIMATIONS; ++i) {
+        auto made = std::make_unique<CAnimation>();
+        made->m_nId = i + 1;
+        for (int k = 0; k < SLOT_COUNT; ++k) {
+            CPose* shown = system.m_Poses[std::size_t(i * SLOT_COUNT + k)].get();
+            made->m_aSlots[std::size_t(k)] = {shown->m_nId, shown, 0.5f * float(k)};
+        }
+        system.AddAnimation(std::move(made));
+    }
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zephra_editor_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"large.xml", "large.ptz"}) {
+        SCOPED_TRACE(name);
+        g_chosenPath = folder / name;
+        Click(animation, ID_SAVE);
+        Click(animation, ID_LOAD);
+        EXPECT_TRUE(g_problems.empty());
+        ASSERT_EQ(system.m_Poses.size(), std::size_t(POSES));
+        ASSERT_EQ(system.m_Animations.size(), std::size_t(ANIMATIONS));
+        EXPECT_EQ(List(ID_POSE_LIST).GetNumItems(), POSES);
+        EXPECT_EQ(List(ID_ANIMATION_LIST).GetNumItems(), ANIMATIONS);
+        for (int k = 0; k < SLOT_COUNT; ++k) EXPECT_EQ(List(ID_FIRST_SLOT_LIST + k).GetNumItems(), POSES + 1) << k;
+        const CPose& last = *system.m_Poses.back();
+        EXPECT_EQ(std::wstring(last.m_szName), L"P19999");
+        EXPECT_EQ(List(ID_POSE_LIST).GetItemData(POSES - 1), &last);
+        for (int a = 0; a < ANGLE_COUNT; ++a) EXPECT_NEAR(last.m_afAngles[a], float((POSES - 1 + a) % 600) * 0.01f - 3.0f, 1e-6f);
+        const CAnimation& lastAnimation = *system.m_Animations.back();
+        EXPECT_EQ(lastAnimation.m_aSlots[7].m_pPose, system.m_Poses[POSES - SLOT_COUNT + 7].get());
+        EXPECT_EQ(g_pCurrentPose, system.m_Poses.front().get()) << "the first pose is shown";
+        EXPECT_EQ(g_nNextPoseId, std::uint32_t(POSES));
+    }
+    g_chosenPath.clear();
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(Editor, AnglesBeyondTheSlidersStayAsTheyAre) {
+    AddPose(L"wide");
+    CPose& wide = *g_pCurrentPose;
+    wide.m_afAngles[0] = 4.0f;
+    wide.m_afAngles[5] = -5.0f;  // bone 1, shown on the car by the slider pose
+    g_AnimationEditor.ShowPose(wide);
+    EXPECT_EQ(pose.GetSlider(ID_FIRST_POSE_SLIDER)->GetValue(), 0) << "the slider clamps";
+    EXPECT_EQ(pose.GetSlider(ID_FIRST_POSE_SLIDER + 5)->GetValue(), 2000);
+    EXPECT_NEAR(AngleFromSlider(g_anSliderValue[0]), 4.0f, 0.0032f) << "the car shows the angle as it is";
+    EXPECT_NEAR(AngleFromSlider(g_anSliderValue[5]), -5.0f, 0.0032f);
+
+    pose.GetSlider(ID_FIRST_POSE_SLIDER + 10)->SetValue(500, true);
+    EXPECT_NEAR(wide.m_afAngles[10], PI / 2, 1e-6f);
+    EXPECT_EQ(wide.m_afAngles[0], 4.0f) << "touching one slider changes only its angle";
+    EXPECT_EQ(wide.m_afAngles[5], -5.0f);
+    EXPECT_NEAR(AngleFromSlider(g_anSliderValue[5]), -5.0f, 0.0032f);
+    pose.GetSlider(ID_FIRST_POSE_SLIDER)->SetValue(1000, true);
+    EXPECT_EQ(wide.m_afAngles[0], 0.0f);
+    EXPECT_EQ(wide.m_afAngles[5], -5.0f);
 }
 
 TEST(EditorNumbers, AreShownWithThreeDecimalsAndReadAsAtofDoes) {

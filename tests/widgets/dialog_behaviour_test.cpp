@@ -401,6 +401,15 @@ TEST_F(ComboTest, TheDropDownScrollsWithItsBarAndTheWheel) {
     EXPECT_EQ(bar.GetTrackPos(), std::max(0, 8 - page - 3));
     EXPECT_TRUE(combo->IsOpen());
     EXPECT_TRUE(events.empty());
+    // An item added to a scrolled list takes the row after the last, below the drop-down.
+    Send(wheel);
+    const int first = bar.GetTrackPos();
+    ASSERT_TRUE(Succeeded(combo->AddItem(L"added", nullptr)));
+    EXPECT_EQ(bar.GetTrackPos(), first);
+    const Rect last = combo->GetItem(7)->rcActive, added = combo->GetItem(8)->rcActive;
+    EXPECT_EQ(added.top, last.bottom);
+    EXPECT_EQ(combo->GetItem(8)->bVisible, 8 - first < page);
+    EXPECT_TRUE(combo->GetItem(first)->bVisible);
 }
 
 TEST_F(ComboTest, ArrowKeysSelectWhenClosedAndMoveTheHighlightWhenOpen) {
