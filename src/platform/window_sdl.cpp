@@ -118,11 +118,13 @@ void SetInputHint(Window& window, bool input) {
     if (hints) XFree(hints);
 }
 
-// Window managers and tools tell windows apart by their class.
-void SetClassName(Window& window, const char* name) {
+// Desktops match a window to its menu entry (the entry's StartupWMClass) by the class,
+// which is the program's for every popup; the titles tell the popups apart.
+void SetProgramClass(Window& window) {
+    char name[] = "zephra", className[] = "Zephra";
     XClassHint hint;
-    hint.res_name = const_cast<char*>(name);
-    hint.res_class = const_cast<char*>(name);
+    hint.res_name = name;
+    hint.res_class = className;
     XSetClassHint(window.display, window.xid, &hint);
 }
 
@@ -801,7 +803,7 @@ Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int
     window->blended = WindowDepth(window->display, window->xid) == 32;
     SetInputHint(*window, windowClass.takesFocus);
     SetFocusProtocols(*window, windowClass.takesFocus);
-    SetClassName(*window, windowClass.name);
+    SetProgramClass(*window);
     SetZeroUserTime(*window);
     SetShadowHints(*window);
     // Nothing shows until the first picture gives the window its shape.
