@@ -56,7 +56,7 @@ void RunFileCommand(bool save) {
     ClearOnBothDialogs(save ? ID_SAVE : ID_LOAD);
     platform::framework::Pause(true, true);
     // The click that brought us here still holds the pointer; the dialog needs it.
-    platform::ReleaseMouse();
+    if (g_pPanelWindow) platform::ReleaseMouse(*g_pPanelWindow);
     PlacePanel(platform::ZOrder::NotTopmost);
     std::filesystem::path chosen;
     // A path longer than the editor has ever taken is refused, as a cancel is.

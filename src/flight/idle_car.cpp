@@ -99,7 +99,7 @@ Quaternion RotationBetweenBallPoints(Vector3 f, Vector3 t) {
 void TrackballMessage(platform::Window& window, const platform::Message& message) {
     using platform::MessageType;
     if (g_bSliderDrag) {
-        platform::ReleaseMouse();
+        platform::ReleaseMouse(window);
         g_trackball.dragging = false;
         return;
     }
@@ -116,7 +116,7 @@ void TrackballMessage(platform::Window& window, const platform::Message& message
     }
     case MessageType::LeftButtonUp:
         g_bTrackballDrag = 0;
-        platform::ReleaseMouse();
+        platform::ReleaseMouse(window);
         g_trackball.dragging = false;
         break;
     case MessageType::CaptureLost:
@@ -126,7 +126,7 @@ void TrackballMessage(platform::Window& window, const platform::Message& message
         break;
     case MessageType::MiddleButtonDown:
     case MessageType::MiddleButtonDoubleClick: platform::CaptureMouse(window); break;
-    case MessageType::MiddleButtonUp: platform::ReleaseMouse(); break;
+    case MessageType::MiddleButtonUp: platform::ReleaseMouse(window); break;
     default: break;
     }
 }

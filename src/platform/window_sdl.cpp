@@ -977,11 +977,10 @@ void CaptureMouse(Window& window) {
     g_pending.push_back(Message{&window, MessageType::CaptureLost});
 }
 
-void ReleaseMouse() {
-    if (!g_captured) return;
-    XUngrabPointer(g_captured->display, CurrentTime);
-    XFlush(g_captured->display);
-    g_captured = nullptr;
+void ReleaseMouse(Window& window) {
+    if (g_captured != &window) return;
+    LoseCapture();
+    XFlush(window.display);
 }
 
 void SetKeyboardFocus(Window& window) {

@@ -13,6 +13,8 @@
 #include "shared/shell_state.h"
 #include "shared/widget_state.h"
 #include "cursor.h"
+// After GoogleTest and our headers: Xlib's macros (None, Bool) clash with their names.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -126,10 +128,32 @@ TEST_P(TrackballEndTest, ADragEndedWhileMovingKeepsTurningAndSlowsWhateverThePoi
 INSTANTIATE_TEST_SUITE_P(Endings, TrackballEndTest,
                          ::testing::Values(platform::MessageType::LeftButtonUp, platform::MessageType::CaptureLost));
 
-TEST_F(TrackballTest, ASliderDragKeepsTheTrackballOut) {
+// The panel holds the grab while its slider is dragged; the car popup's own messages (its
+// sound timer's ticks, a click that reached it) must leave that grab alone.
+TEST_F(TrackballTest, ASliderDragKeepsTheTrackballOutAndThePanelsGrabOn) {
+    platform::Window* panel = platform::CreatePopupWindow({"Kivo", nullptr, false, false}, "Kivo", 0, 0, 64, 64);
+    ASSERT_NE(panel, nullptr);
+    platform::PlaceWindow(*panel, platform::ZOrder::Top, 0, 0, 64, 64);  // only a shown window grabs
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto pointerFree = [other] {
+        const int result = XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
+                                        GrabModeAsync, 0, 0, CurrentTime);
+        XUngrabPointer(other, CurrentTime);
+        XSync(other, False);
+        return result == GrabSuccess;
+    };
+    platform::CaptureMouse(*panel);
+    ASSERT_FALSE(pointerFree());
     g_bSliderDrag = 1;
-    Press(platform::MessageType::LeftButtonDown);
-    EXPECT_EQ(g_bTrackballDrag, 0);
+    for (auto type : {platform::MessageType::Timer, platform::MessageType::LeftButtonDown,
+                      platform::MessageType::LeftButtonUp, platform::MessageType::MiddleButtonUp}) {
+        Press(type);
+        EXPECT_EQ(g_bTrackballDrag, 0);
+        EXPECT_FALSE(pointerFree()) << "the car popup let go of the panel's grab";
+    }
+    platform::ReleaseMouse(*panel);
+    XCloseDisplay(other);
 }
 
 TEST_F(TrackballTest, TheMiddleButtonFollowsTheCursorAfterItsFirstFrame) {
