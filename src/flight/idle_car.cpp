@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "flight/overlay.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
 #include "shared/shell_state.h"
@@ -180,6 +181,9 @@ void MoveWithCursor(bool first, platform::Point cursor) {
     if (!first) {
         g_vCarPosition.x += wx - g_vLastDragPoint.x;
         g_vCarPosition.y += wy - g_vLastDragPoint.y;
+        // Grabbed near its edge, the car could follow the cursor off the screen: its
+        // middle, and so half its popup, stays on it.
+        g_vCarPosition = KeepOnScreen(g_vCarPosition);
     }
     g_vLastDragPoint = {wx, wy, g_vCarPosition.z};
     g_vCarTarget = g_vCarPosition;

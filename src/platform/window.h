@@ -123,6 +123,7 @@ void CaptureMouse(Window& window);
 void ReleaseMouse(Window& window);
 // Gives the window the keyboard focus, in answer to the click being handled.
 void SetKeyboardFocus(Window& window);
+// The primary screen's size in pixels, as it is now (it can change while the program runs).
 Point GetScreenSize();
 
 const char* GetWindowTitle(const Window& window);

@@ -990,8 +990,18 @@ void SetKeyboardFocus(Window& window) {
 }
 
 Point GetScreenSize() {
+    // The root window is the screen, whatever the monitors (none, as a server may report
+    // them) and whatever size it took since SDL started.
+    if (Display* display = SharedDisplay()) {
+        ::Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        if (XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth) &&
+            width > 0 && height > 0)
+            return {int(width), int(height)};
+    }
     SDL_Rect bounds{0, 0, 1024, 768};
-    if (StartVideo()) SDL_GetDisplayBounds(0, &bounds);
+    if (StartVideo() && SDL_GetDisplayBounds(0, &bounds) != 0) bounds = {0, 0, 1024, 768};
     return {bounds.w, bounds.h};
 }
 

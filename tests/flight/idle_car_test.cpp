@@ -63,6 +63,7 @@ protected:
         ResetCarState();
         ResetIdleCar();
         SetScreenMetrics(1024, 768);
+        AimCamera();
         g_vCarScreen = {512, 384, 0};
         R = Matrix{};
         MoveCursor(512, 384);
@@ -173,6 +174,20 @@ TEST_F(TrackballTest, TheMiddleButtonFollowsTheCursorAfterItsFirstFrame) {
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_NEAR(g_vCarPosition.x, dropped.x, 1e-4);  // it stays where it was let go
     EXPECT_NEAR(g_vCarPosition.y, dropped.y, 1e-4);
+}
+
+// Grabbed well right of its middle and pulled to the screen's left edge, the car stops
+// with its middle on the edge instead of leaving the screen.
+TEST_F(TrackballTest, TheMiddleButtonKeepsTheCarOnTheScreen) {
+    const Vector3 start = ProjectToScreen(g_vCarPosition);
+    g_bMiddleDrag = 1;
+    MoveCursor(int(start.x) + 150, int(start.y));
+    Frame();
+    MoveCursor(0, int(start.y));
+    Frame();
+    EXPECT_NEAR(ProjectToScreen(g_vCarPosition).x, 0, 1);
+    EXPECT_NEAR(ProjectToScreen(g_vCarTarget).x, 0, 1) << "it would glide off to its target";
+    g_bMiddleDrag = 0;
 }
 
 }  // namespace
