@@ -33,7 +33,7 @@ void PlacePopups(platform::ZOrder order) {
 ModalScope::ModalScope() {
     platform::framework::Pause(true, true);
     // The click that brought us here still holds the pointer; the other window needs it.
-    platform::ReleaseMouse();
+    if (g_pPanelWindow) platform::ReleaseMouse(*g_pPanelWindow);
     PlacePopups(platform::ZOrder::NotTopmost);
 }
 

@@ -589,6 +589,16 @@ void ResetFrameClock() { g_frameClock = FrameClock{}; }
 
 FrameInput SampleFrameInput() { return {platform::GetCursorPosition(), g_fTime}; }
 
+// The screen can change its size under the toy (a new resolution, a monitor switched); a
+// look once a second costs one round trip to the server.
+void WatchScreenSize() {
+    static double nextLook = 0;
+    if (g_fTime < nextLook) return;
+    nextLook = g_fTime + 1.0;
+    const platform::Point size = platform::GetScreenSize();
+    ChangeScreenSize(size.x, size.y);
+}
+
 void ResetRenderPasses() {
     g_carDrawn.places.clear();
     g_carStill.places.clear();
@@ -605,6 +615,7 @@ size_t TurntablePicturesBytes() { return g_turntable.bytes; }
 
 bool FrameStep() {
     if (!BeginFrame()) return false;
+    WatchScreenSize();
     UpdateFrame(g_fElapsed, SampleFrameInput());
     const PassesDrawn drawn = RenderFrame();
     const bool panelPainted = Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);

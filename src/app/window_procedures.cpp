@@ -52,6 +52,15 @@ bool IsButtonDown(platform::MessageType type) {
     }
 }
 
+bool IsKeyboardMessage(platform::MessageType type) {
+    using platform::MessageType;
+    return type == MessageType::KeyDown || type == MessageType::KeyUp || type == MessageType::TextInput;
+}
+
+// A hidden panel shows no field to type into: its dialog keeps the focus for when it shows
+// again, but the keys go to the keyboard table.
+bool DialogTakes(const platform::Message& message) { return g_bShowPanel || !IsKeyboardMessage(message.type); }
+
 // The panel never takes the keys by itself; a click on either popup hands them to it.
 void FocusPanelOnClick(const platform::Message& message) {
     if (IsButtonDown(message.type) && g_pPanelWindow) platform::SetKeyboardFocus(*g_pPanelWindow);
@@ -129,7 +138,8 @@ long CarWindowProcedure(platform::Window& window, const platform::Message& messa
 long PanelWindowProcedure(platform::Window& window, const platform::Message& message) {
     using platform::MessageType;
     FocusPanelOnClick(message);
-    if (widgets::CDialog* dialog = SelectedDialog(); dialog && dialog->MsgProc(message, PanelDialogContext()))
+    if (widgets::CDialog* dialog = SelectedDialog();
+        dialog && DialogTakes(message) && dialog->MsgProc(message, PanelDialogContext()))
         return 0;
     switch (message.type) {
     case MessageType::Paint: Paint(window, PanelSurfaces(nullptr), g_fPanelWindowAlpha); break;

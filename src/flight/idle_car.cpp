@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "flight/overlay.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
 #include "shared/shell_state.h"
@@ -99,7 +100,7 @@ Quaternion RotationBetweenBallPoints(Vector3 f, Vector3 t) {
 void TrackballMessage(platform::Window& window, const platform::Message& message) {
     using platform::MessageType;
     if (g_bSliderDrag) {
-        platform::ReleaseMouse();
+        platform::ReleaseMouse(window);
         g_trackball.dragging = false;
         return;
     }
@@ -116,7 +117,7 @@ void TrackballMessage(platform::Window& window, const platform::Message& message
     }
     case MessageType::LeftButtonUp:
         g_bTrackballDrag = 0;
-        platform::ReleaseMouse();
+        platform::ReleaseMouse(window);
         g_trackball.dragging = false;
         break;
     case MessageType::CaptureLost:
@@ -126,7 +127,7 @@ void TrackballMessage(platform::Window& window, const platform::Message& message
         break;
     case MessageType::MiddleButtonDown:
     case MessageType::MiddleButtonDoubleClick: platform::CaptureMouse(window); break;
-    case MessageType::MiddleButtonUp: platform::ReleaseMouse(); break;
+    case MessageType::MiddleButtonUp: platform::ReleaseMouse(window); break;
     default: break;
     }
 }
@@ -180,6 +181,9 @@ void MoveWithCursor(bool first, platform::Point cursor) {
     if (!first) {
         g_vCarPosition.x += wx - g_vLastDragPoint.x;
         g_vCarPosition.y += wy - g_vLastDragPoint.y;
+        // Grabbed near its edge, the car could follow the cursor off the screen: its
+        // middle, and so half its popup, stays on it.
+        g_vCarPosition = KeepOnScreen(g_vCarPosition);
     }
     g_vLastDragPoint = {wx, wy, g_vCarPosition.z};
     g_vCarTarget = g_vCarPosition;

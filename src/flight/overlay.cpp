@@ -1,5 +1,6 @@
 #include "flight/overlay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "flight/idle_car.h"
@@ -19,7 +20,22 @@ using platform::Vector3;
 float EyeDistance(float k) { return k / (128.0f / (g_nScreenWidth * 0.5f)); }
 
 bool g_bCameraStarted = false;  // the first UpdateCarAndCamera has run
-platform::Point g_lastCursor{0, 0};
+
+bool InWindow(float y) { return g_nScreenHeight - 30 < y && y < g_nScreenHeight - 27; }
+
+// Looks at height t; true when the world origin then sits just above the bottom edge.
+bool LookAtHeight(float t) {
+    g_mView = platform::MatrixLookAtLH(g_vEye, {0, t, 0}, {0, 1, 0});
+    return InWindow(ProjectToScreen({0, 0, 0}).y);
+}
+
+float KeptSide(int side) { return float(std::min(side, std::max(64, side / 4))); }
+
+// The car popup's corner: centred on the car, clamped to the screen.
+platform::Vector2 CarWindowCorner() {
+    return ClampToScreen(g_vCarScreen.x - g_nCarWindowWidth * 0.5f, g_vCarScreen.y - g_nCarWindowHeight * 0.5f,
+                         g_nCarWindowWidth, g_nCarWindowHeight);
+}
 
 }  // namespace
 
@@ -36,14 +52,62 @@ void SetScreenMetrics(int width, int height) {
     g_fCarHalfExtent = float(g_nCarWindowWidth) / float(width);
 }
 
+void ChangeScreenSize(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == g_nScreenWidth && height == g_nScreenHeight)) return;
+    const float eyeZ = g_vEye.z * float(width) / float(g_nScreenWidth);
+    g_nScreenWidth = width;
+    g_nScreenHeight = height;
+    g_fAspect = float(width) / float(height);
+    g_vEye = {0, 0, eyeZ};
+    g_fCarHalfExtent = float(g_nCarWindowWidth) / float(width);
+    AimCamera();
+    g_vCarPosition = KeepOnScreen(g_vCarPosition);
+    g_vCarTarget = KeepOnScreen(g_vCarTarget);
+    const platform::Vector2 panel = ClampToScreen(g_fPanelX, g_fPanelY, g_nPanelWidth, g_nPanelHeight);
+    g_fPanelX = panel.x;
+    g_fPanelY = panel.y;
+}
+
 void AimCamera() {
+    // The steps that suit the usual screens: level, then up by 0.1 while below 40.
     float t = 0;
     do {
-        g_mView = platform::MatrixLookAtLH(g_vEye, {0, t, 0}, {0, 1, 0});
+        if (LookAtHeight(t)) return;
         t += 0.1f;
-        const Vector3 origin = ProjectToScreen({0, 0, 0});
-        if (g_nScreenHeight - 30 < origin.y && origin.y < g_nScreenHeight - 27) return;
     } while (t < 40);
+    // A screen wider than about 2:1 wants the camera to look down, a tall one further up
+    // than those steps go: the angle is found by halving, between 75 degrees down and up.
+    const float target = g_nScreenHeight - 28.5f;
+    float low = -1.3f, high = 1.3f;
+    for (int i = 0; i < 40; ++i) {
+        const float angle = 0.5f * (low + high);
+        if (LookAtHeight(-g_vEye.z * std::tan(angle))) return;
+        (ProjectToScreen({0, 0, 0}).y < target ? low : high) = angle;
+    }
+}
+
+Vector3 KeepOnScreen(Vector3 point) {
+    const Vector3 screen = ProjectToScreen(point);
+    const float x = std::clamp(screen.x, 0.0f, float(g_nScreenWidth));
+    const float y = std::clamp(screen.y, 0.0f, float(g_nScreenHeight));
+    return x == screen.x && y == screen.y ? point : ScreenPointAtDepth(x, y, point.z);
+}
+
+platform::Vector2 ClampToScreen(float x, float y, int width, int height) {
+    const float keptX = KeptSide(width), keptY = KeptSide(height);
+    return {std::clamp(x, keptX - float(width), float(g_nScreenWidth) - keptX),
+            std::clamp(y, keptY - float(height), float(g_nScreenHeight) - keptY)};
+}
+
+Vector3 ScreenPointAtDepth(float x, float y, float z) {
+    // The ray from the eye through the point at the near plane, in view space, met with the plane.
+    const float half = g_nScreenWidth * 0.5f;
+    const Vector3 view{(x - half) / half, -(y - half) / half, g_fNearPlane};
+    const platform::Matrix toWorld = platform::MatrixInverse(g_mView).value_or(platform::MatrixIdentity());
+    const Vector3 direction = platform::TransformNormal(view, toWorld);
+    if (std::fabs(direction.z) < 1e-6f) return {g_vEye.x, g_vEye.y, z};
+    const float s = (z - g_vEye.z) / direction.z;
+    return {g_vEye.x + direction.x * s, g_vEye.y + direction.y * s, z};
 }
 
 void SetCarScale(int option) {
@@ -79,9 +143,11 @@ void UpdateCarAndCamera(float dt, const FrameInput& input) {
     if (device) device->SetTransform(platform::TransformKind::View, g_mView);
 
     g_vCarScreen = ProjectToScreen(g_vCarPosition);
+    // The patch under the popup, which is the car's own unless the popup met the screen's edge.
+    const platform::Vector2 corner = CarWindowCorner();
     const float half = g_nScreenWidth * 0.5f;
-    const float cx = (g_vCarScreen.x - half) / half;
-    const float cy = -(g_vCarScreen.y - half) / half;
+    const float cx = (corner.x + g_nCarWindowWidth * 0.5f - half) / half;
+    const float cy = -(corner.y + g_nCarWindowHeight * 0.5f - half) / half;
     const float s = g_fCarHalfExtent;
     g_mCarProjection = platform::MatrixPerspectiveOffCenterLH(cx - s, cx + s, cy - s, cy + s, g_fNearPlane, g_fFarPlane);
     if (device) device->SetTransform(platform::TransformKind::Projection, g_mCarProjection);
@@ -94,8 +160,12 @@ platform::ZOrder PanelZOrder() {
 }
 
 void PlaceWindows() {
-    g_fCarWindowX = g_vCarScreen.x - g_nCarWindowWidth * 0.5f;
-    g_fCarWindowY = g_vCarScreen.y - g_nCarWindowHeight * 0.5f;
+    const platform::Vector2 corner = CarWindowCorner();
+    g_fCarWindowX = corner.x;
+    g_fCarWindowY = corner.y;
+    const platform::Vector2 panel = ClampToScreen(g_fPanelX, g_fPanelY, g_nPanelWidth, g_nPanelHeight);
+    g_fPanelX = panel.x;
+    g_fPanelY = panel.y;
     if (g_pCarWindow)
         platform::PlaceWindow(*g_pCarWindow, platform::ZOrder::Top, int(g_fCarWindowX), int(g_fCarWindowY),
                               g_nCarWindowWidth, g_nCarWindowHeight);
@@ -105,18 +175,16 @@ void PlaceWindows() {
 }
 
 void DragPanel(const FrameInput& input) {
-    const platform::Point cursor = input.cursor;
-    if (g_bPanelDrag) {
-        g_fPanelX += float(cursor.x - g_lastCursor.x);
-        g_fPanelY += float(cursor.y - g_lastCursor.y);
-        if (g_pPanelWindow)
-            platform::PlaceWindow(*g_pPanelWindow, platform::ZOrder::Top, int(g_fPanelX), int(g_fPanelY),
-                                  g_nPanelWidth, g_nPanelHeight);
-    }
-    g_lastCursor = cursor;
+    if (!g_bPanelDrag) return;
+    // From the press, not from the cursor of the last frame, which may be far from where
+    // the press came (a press that arrives with the pointer's jump to it).
+    const platform::Vector2 panel = ClampToScreen(float(input.cursor.x - g_nPanelDragX),
+                                                  float(input.cursor.y - g_nPanelDragY), g_nPanelWidth, g_nPanelHeight);
+    g_fPanelX = panel.x;
+    g_fPanelY = panel.y;
+    if (g_pPanelWindow)
+        platform::PlaceWindow(*g_pPanelWindow, platform::ZOrder::Top, int(g_fPanelX), int(g_fPanelY), g_nPanelWidth,
+                              g_nPanelHeight);
 }
 
-void ResetOverlay() {
-    g_bCameraStarted = false;
-    g_lastCursor = {0, 0};
-}
+void ResetOverlay() { g_bCameraStarted = false; }

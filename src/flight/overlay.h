@@ -12,19 +12,34 @@ constexpr int CAR_SCALE_SMALLER = 775;
 // Reads the primary screen's size and scales the eye distance to its width.
 void InitScreenMetrics();
 void SetScreenMetrics(int width, int height);
-// Aims the camera so that the world origin shows just above the bottom of the screen.
+// Takes the screen's new size while the toy runs: the eye keeps its scale to the width,
+// the camera is aimed again, and the car, its idle target and the panel come back onto
+// the screen where the change left them off it.
+void ChangeScreenSize(int width, int height);
+// Aims the camera so that the world origin shows just above the bottom of the screen, on
+// a screen of any shape: where looking level or up by the usual steps does not put it
+// there (a screen wider than about 2:1, or a tall one), the look's angle is searched.
 void AimCamera();
+// The corner nearest (x, y) at which a popup of the size keeps a good part of itself on
+// the screen: a quarter of each side and at least 64 pixels (all of a shorter side).
+platform::Vector2 ClampToScreen(float x, float y, int width, int height);
+// The point itself while it projects onto the screen; else the point at its depth that
+// projects onto the screen's nearest edge.
+platform::Vector3 KeepOnScreen(platform::Vector3 point);
+// The world point at depth z that projects to the screen point (x, y).
+platform::Vector3 ScreenPointAtDepth(float x, float y, float z);
 void SetCarScale(int option);
 // The idle or flying car's frame matrices, the view and the car popup's projection; the
 // first call after ResetOverlay forgets the idle car's rotations.
 void UpdateCarAndCamera(float dt, const FrameInput& input);
-// Centres the car popup on the car and keeps the panel where the user put it; the panel
-// drops out of the topmost band while the car is near it, so the car shows above it.
+// Centres the car popup on the car and keeps the panel where the user put it, both
+// clamped to the screen (the car's picture follows its popup); the panel drops out of the
+// topmost band while the car is near it, so the car shows above it.
 void PlaceWindows();
 // The panel's place in the stacking order for the current window positions.
 platform::ZOrder PanelZOrder();
-// Moves the panel with the cursor while its background is dragged.
+// Moves the panel with the cursor while its background is dragged, keeping the point the
+// press landed on under the cursor and a good part of the panel on the screen.
 void DragPanel(const FrameInput& input);
-// Back to the state before the first frame: the next UpdateCarAndCamera starts afresh and
-// the panel drag measures from (0, 0).
+// Back to the state before the first frame: the next UpdateCarAndCamera starts afresh.
 void ResetOverlay();

@@ -40,7 +40,13 @@ bool StartVideo() {
     // Our own handlers also close a message box on screen and cover SIGHUP.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     CatchQuitSignals();
-    if (!InitWithRetries()) return false;
+    if (!InitWithRetries()) {
+        // A server can report no monitors through RandR (all outputs off, a headless
+        // server) and SDL then finds no display at all, though the screen is there.
+        // Without RandR SDL takes the screen's own size.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) return false;
+    }
     // The raw X events tell which window a key was meant for.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return true;

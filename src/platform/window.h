@@ -113,13 +113,17 @@ struct Point {
 Point GetCursorPosition();
 void SetCursorPosition(Point position);
 // Grabs the pointer: every mouse message goes to the window, wherever the pointer is, until
-// ReleaseMouse. If the grab ends otherwise (the window goes away, another program takes
-// the pointer, the keyboard focus leaves this program's windows), the window gets
-// CaptureLost.
+// the window lets go of it with ReleaseMouse. Whenever the window loses the grab, by its
+// ReleaseMouse or otherwise (another window grabs, the window goes away, another program
+// takes the pointer, the keyboard focus leaves this program's windows), it gets
+// CaptureLost, so that a drag that relies on the grab ends with it.
 void CaptureMouse(Window& window);
-void ReleaseMouse();
+// Lets go of the window's grab; a window that holds none lets go of nothing, so one window
+// never ends another's drag.
+void ReleaseMouse(Window& window);
 // Gives the window the keyboard focus, in answer to the click being handled.
 void SetKeyboardFocus(Window& window);
+// The primary screen's size in pixels, as it is now (it can change while the program runs).
 Point GetScreenSize();
 
 const char* GetWindowTitle(const Window& window);

@@ -119,11 +119,13 @@ void SetInputHint(Window& window, bool input) {
     if (hints) XFree(hints);
 }
 
-// Window managers and tools tell windows apart by their class.
-void SetClassName(Window& window, const char* name) {
+// Desktops match a window to its menu entry (the entry's StartupWMClass) by the class,
+// which is the program's for every popup; the titles tell the popups apart.
+void SetProgramClass(Window& window) {
+    char name[] = "zephra", className[] = "Zephra";
     XClassHint hint;
-    hint.res_name = const_cast<char*>(name);
-    hint.res_class = const_cast<char*>(name);
+    hint.res_name = name;
+    hint.res_class = className;
     XSetClassHint(window.display, window.xid, &hint);
 }
 
@@ -829,7 +831,7 @@ Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int
     window->blended = WindowDepth(window->display, window->xid) == 32;
     SetInputHint(*window, windowClass.takesFocus);
     SetFocusProtocols(*window, windowClass.takesFocus);
-    SetClassName(*window, windowClass.name);
+    SetProgramClass(*window);
     SetZeroUserTime(*window);
     SetShadowHints(*window);
     // Nothing shows until the first picture gives the window its shape.
@@ -1003,11 +1005,10 @@ void CaptureMouse(Window& window) {
     g_pending.push_back(Message{&window, MessageType::CaptureLost});
 }
 
-void ReleaseMouse() {
-    if (!g_captured) return;
-    XUngrabPointer(g_captured->display, CurrentTime);
-    XFlush(g_captured->display);
-    g_captured = nullptr;
+void ReleaseMouse(Window& window) {
+    if (g_captured != &window) return;
+    LoseCapture();
+    XFlush(window.display);
 }
 
 void SetKeyboardFocus(Window& window) {
@@ -1017,8 +1018,18 @@ void SetKeyboardFocus(Window& window) {
 }
 
 Point GetScreenSize() {
+    // The root window is the screen, whatever the monitors (none, as a server may report
+    // them) and whatever size it took since SDL started.
+    if (Display* display = SharedDisplay()) {
+        ::Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        if (XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth) &&
+            width > 0 && height > 0)
+            return {int(width), int(height)};
+    }
     SDL_Rect bounds{0, 0, 1024, 768};
-    if (StartVideo()) SDL_GetDisplayBounds(0, &bounds);
+    if (StartVideo() && SDL_GetDisplayBounds(0, &bounds) != 0) bounds = {0, 0, 1024, 768};
     return {bounds.w, bounds.h};
 }
 

@@ -2,5 +2,6 @@
 
 void ResetWidgetState() {
     g_bPanelDrag = 0;
+    g_nPanelDragX = g_nPanelDragY = 0;
     g_bSliderDrag = 0;
 }

@@ -5,6 +5,9 @@
 // The left button holds a press on the panel's background image (id 90): the panel window
 // follows the cursor.
 inline int g_bPanelDrag = 0;
+// Where in the panel window that press landed: the drag keeps that point under the cursor.
+inline int g_nPanelDragX = 0;
+inline int g_nPanelDragY = 0;
 // A slider is being dragged.
 inline int g_bSliderDrag = 0;
 

@@ -126,11 +126,17 @@ void CStatic::Render(float elapsed) {
 
 // --- CImageControl -------------------------------------------------------------
 
+void BeginPanelDrag(const Message& message) {
+    g_bPanelDrag = 1;
+    g_nPanelDragX = message.x;
+    g_nPanelDragY = message.y;
+}
+
 bool CImageControl::HandleMouse(const Message& message, int x, int y) {
     if (!m_bEnabled || !m_bVisible) return false;
     if (IsPress(message.type) && ContainsPoint(x, y)) {
         m_bPressed = 1;
-        if (m_ID == PANEL_BACKGROUND_ID) g_bPanelDrag = 1;
+        if (m_ID == PANEL_BACKGROUND_ID) BeginPanelDrag(message);
         return true;
     }
     if (message.type == MessageType::LeftButtonUp && m_bPressed) {
@@ -229,7 +235,7 @@ bool CTwoStateButton::HandleMouse(const Message& message, int x, int y) {
     if (IsPress(message.type) && ContainsPoint(x, y)) {
         m_bPressed = 1;
         m_pDialog->RequestFocus(this);
-        if (m_ID == PANEL_BACKGROUND_ID) g_bPanelDrag = 1;
+        if (m_ID == PANEL_BACKGROUND_ID) BeginPanelDrag(message);
         Changed();
         return true;
     }

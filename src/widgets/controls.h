@@ -34,6 +34,8 @@ constexpr int PAGE_DASHBOARD = 1;
 constexpr int PAGE_SHARED_STRIPS = 6;  // images drawn on every page but the dashboard
 // The panel's background image: a press that falls on nothing else lands on it and drags the panel.
 constexpr int PANEL_BACKGROUND_ID = 90;
+// A press on the panel's background starts a drag of the whole panel from the press's point.
+void BeginPanelDrag(const platform::Message& message);
 
 class CControl {
 public:

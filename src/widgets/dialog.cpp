@@ -340,7 +340,7 @@ bool CDialog::MsgProc(const Message& message, const DialogContext& context) {
         pressed->HandleMouse(message, x, y);
         if (message.type == MessageType::LeftButtonUp) {
             m_pControlPressed = nullptr;
-            platform::ReleaseMouse();
+            if (message.window) platform::ReleaseMouse(*message.window);
         }
         if (message.type == MessageType::MouseMove) OnMouseMove(x, y, page);
         return true;

@@ -1,5 +1,5 @@
-# The two popups, the hidden device window, F11's screenshot and its printed path, Esc and
-# the Num Lock rule.
+# The two popups and the class a desktop knows them by, the hidden device window, F11's
+# screenshot and its printed path, Esc and the Num Lock rule.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 prepare_toy
@@ -22,6 +22,9 @@ for _ in $(seq 50); do [ "$(window_field "$panel" Height)" = 256 ] && break; sle
 for popup in "$panel" "$car"; do
   xprop -id "$popup" _NET_WM_STATE | grep -q _NET_WM_STATE_STICKY || fail "popup $popup is not sticky"
   [ "$(xprop -id "$popup" _NET_WM_DESKTOP | awk '{ print $3 }')" = 4294967295 ] || fail "popup $popup is not on every desktop"
+  # The class a desktop matches to the menu entry's StartupWMClass.
+  [ "$(xprop -id "$popup" WM_CLASS)" = 'WM_CLASS(STRING) = "zephra", "Zephra"' ] \
+    || fail "popup $popup has the class $(xprop -id "$popup" WM_CLASS)"
 done
 # Num Lock goes on once the models are loaded, the last step before the loop.
 wait_for_numlock on || fail "Num Lock is not on while the toy runs"

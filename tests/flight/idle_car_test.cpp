@@ -13,6 +13,8 @@
 #include "shared/shell_state.h"
 #include "shared/widget_state.h"
 #include "cursor.h"
+// After GoogleTest and our headers: Xlib's macros (None, Bool) clash with their names.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -61,6 +63,7 @@ protected:
         ResetCarState();
         ResetIdleCar();
         SetScreenMetrics(1024, 768);
+        AimCamera();
         g_vCarScreen = {512, 384, 0};
         R = Matrix{};
         MoveCursor(512, 384);
@@ -126,10 +129,32 @@ TEST_P(TrackballEndTest, ADragEndedWhileMovingKeepsTurningAndSlowsWhateverThePoi
 INSTANTIATE_TEST_SUITE_P(Endings, TrackballEndTest,
                          ::testing::Values(platform::MessageType::LeftButtonUp, platform::MessageType::CaptureLost));
 
-TEST_F(TrackballTest, ASliderDragKeepsTheTrackballOut) {
+// The panel holds the grab while its slider is dragged; the car popup's own messages (its
+// sound timer's ticks, a click that reached it) must leave that grab alone.
+TEST_F(TrackballTest, ASliderDragKeepsTheTrackballOutAndThePanelsGrabOn) {
+    platform::Window* panel = platform::CreatePopupWindow({"Kivo", nullptr, false, false}, "Kivo", 0, 0, 64, 64);
+    ASSERT_NE(panel, nullptr);
+    platform::PlaceWindow(*panel, platform::ZOrder::Top, 0, 0, 64, 64);  // only a shown window grabs
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto pointerFree = [other] {
+        const int result = XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
+                                        GrabModeAsync, 0, 0, CurrentTime);
+        XUngrabPointer(other, CurrentTime);
+        XSync(other, False);
+        return result == GrabSuccess;
+    };
+    platform::CaptureMouse(*panel);
+    ASSERT_FALSE(pointerFree());
     g_bSliderDrag = 1;
-    Press(platform::MessageType::LeftButtonDown);
-    EXPECT_EQ(g_bTrackballDrag, 0);
+    for (auto type : {platform::MessageType::Timer, platform::MessageType::LeftButtonDown,
+                      platform::MessageType::LeftButtonUp, platform::MessageType::MiddleButtonUp}) {
+        Press(type);
+        EXPECT_EQ(g_bTrackballDrag, 0);
+        EXPECT_FALSE(pointerFree()) << "the car popup let go of the panel's grab";
+    }
+    platform::ReleaseMouse(*panel);
+    XCloseDisplay(other);
 }
 
 TEST_F(TrackballTest, TheMiddleButtonFollowsTheCursorAfterItsFirstFrame) {
@@ -149,6 +174,20 @@ TEST_F(TrackballTest, TheMiddleButtonFollowsTheCursorAfterItsFirstFrame) {
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_NEAR(g_vCarPosition.x, dropped.x, 1e-4);  // it stays where it was let go
     EXPECT_NEAR(g_vCarPosition.y, dropped.y, 1e-4);
+}
+
+// Grabbed well right of its middle and pulled to the screen's left edge, the car stops
+// with its middle on the edge instead of leaving the screen.
+TEST_F(TrackballTest, TheMiddleButtonKeepsTheCarOnTheScreen) {
+    const Vector3 start = ProjectToScreen(g_vCarPosition);
+    g_bMiddleDrag = 1;
+    MoveCursor(int(start.x) + 150, int(start.y));
+    Frame();
+    MoveCursor(0, int(start.y));
+    Frame();
+    EXPECT_NEAR(ProjectToScreen(g_vCarPosition).x, 0, 1);
+    EXPECT_NEAR(ProjectToScreen(g_vCarTarget).x, 0, 1) << "it would glide off to its target";
+    g_bMiddleDrag = 0;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The virtual full-screen camera on two screen sizes, the car scale and the panel's z-order.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "shared/camera.h"
@@ -67,43 +69,155 @@ TEST_P(OverlayTest, TheCarProjectionMatchesTheFullScreenViewAroundTheCar) {
     g_vCarPosition = {0, 20, 3};
 }
 
-// The panel moves by the cursor's steps between frames while its background is held; the
-// first step is measured from (0, 0).
-TEST(DragPanel, FollowsTheFramesCursorOnlyWhileItsBackgroundIsHeld) {
+// The panel keeps the point the press landed on under the cursor, however far the cursor
+// was in the frame before (a press that arrives with the pointer's jump to it), and a
+// good part of itself on the screen.
+TEST(DragPanel, KeepsThePressedPointUnderTheCursorAndThePanelOnTheScreen) {
     ResetCamera();
     ResetShellState();
     ResetOverlay();
+    DragPanel({{900, 900}});  // the pointer somewhere else, no drag
     g_bPanelDrag = 1;
-    DragPanel({{10, 20}});
-    EXPECT_FLOAT_EQ(g_fPanelX, 60);
-    EXPECT_FLOAT_EQ(g_fPanelY, 70);
-    DragPanel({{15, 18}});
-    EXPECT_FLOAT_EQ(g_fPanelX, 65);
-    EXPECT_FLOAT_EQ(g_fPanelY, 68);
+    g_nPanelDragX = 150;
+    g_nPanelDragY = 15;
+    struct Case {
+        platform::Point cursor;
+        float x, y;
+    };
+    const Case cases[] = {
+        {{200, 65}, 50, 50},    {{260, 40}, 110, 25},   {{100, 20}, -50, 5},
+        {{-500, -400}, -288, -192}, {{2000, 3000}, 1024 - 96, 768 - 64},
+    };
+    for (const Case& c : cases) {
+        DragPanel({c.cursor});
+        EXPECT_FLOAT_EQ(g_fPanelX, c.x) << c.cursor.x << ", " << c.cursor.y;
+        EXPECT_FLOAT_EQ(g_fPanelY, c.y) << c.cursor.x << ", " << c.cursor.y;
+    }
     g_bPanelDrag = 0;
-    DragPanel({{200, 300}});
-    EXPECT_FLOAT_EQ(g_fPanelX, 65);
-    g_bPanelDrag = 1;
-    DragPanel({{201, 299}});  // measured from where the cursor was when the drag resumed
-    EXPECT_FLOAT_EQ(g_fPanelX, 66);
-    EXPECT_FLOAT_EQ(g_fPanelY, 67);
+    DragPanel({{200, 65}});
+    EXPECT_FLOAT_EQ(g_fPanelX, 1024 - 96) << "moved without a drag";
     ResetShellState();
     ResetWidgetState();
+    ResetCamera();
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, OverlayTest,
                          ::testing::Values(Screen{1024, 768, -100.0f}, Screen{1280, 1024, -125.0f}));
 
-TEST(AimCamera, StopsAtFortyWhenNoHeightFits) {
+// Where no look reaches the band, the camera looks as far toward it as it may.
+TEST(AimCamera, BeyondEveryLookTheOriginGetsAsNearTheBandAsItCan) {
     g_vEye = {0, 0, -100};
     SetScreenMetrics(1024, 768);
-    g_nScreenHeight = 100000;  // no height below the origin can reach such a bottom edge
+    g_mView = platform::MatrixLookAtLH(g_vEye, {0, 40.0f, 0}, {0, 1, 0});
+    const float atForty = ProjectToScreen({0, 0, 0}).y;
+    g_nScreenHeight = 100000;
     AimCamera();
-    // The last look is at t = 40 (400 steps of 0.1 fall just short of 40 in floats).
-    const platform::Matrix expected = platform::MatrixLookAtLH(g_vEye, {0, 40.0f, 0}, {0, 1, 0});
-    EXPECT_NEAR(g_mView.m[1][2], expected.m[1][2], 1e-3);
-    EXPECT_NEAR(g_mView.m[3][1], expected.m[3][1], 1e-2);
+    EXPECT_GT(ProjectToScreen({0, 0, 0}).y, atForty + 1000);
     g_nScreenHeight = 768;
+}
+
+// The parked car as first shown sits where it does on a 16:9 screen, measured from the
+// screen's foot and centre, whatever the screen's shape; its popup is wholly on the screen.
+TEST(StartView, TheCarSitsAsOnA169ScreenWhateverTheAspect) {
+    const auto startCar = [](int width, int height) {
+        ResetCamera();
+        ResetCarState();
+        ResetOverlay();
+        SetScreenMetrics(width, height);
+        AimCamera();
+        UpdateCarAndCamera(0, FrameInput{});
+        PlaceWindows();
+        return platform::Vector2{g_vCarScreen.x - width / 2.0f, height - g_vCarScreen.y};
+    };
+    const platform::Vector2 wide = startCar(1920, 1080);
+    // The share of that height by which the car may sit otherwise: the camera that looks
+    // down on a very wide screen, or up on a tall one, sees the car's height a little
+    // foreshortened; a portrait screen is only asked to show the car.
+    const struct {
+        int width, height;
+        float share;
+    } screens[] = {{2560, 1080, 0.03f}, {3840, 1080, 0.05f}, {5120, 1440, 0.05f}, {1280, 720, 0.01f},
+                   {1024, 768, 0.03f},  {1080, 1920, 0.5f}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        const platform::Vector2 car = startCar(screen.width, screen.height);
+        const platform::Vector3 origin = ProjectToScreen({0, 0, 0});
+        EXPECT_GT(origin.y, screen.height - 30);
+        EXPECT_LT(origin.y, screen.height - 27);
+        EXPECT_NEAR(car.x, wide.x, 0.5);
+        EXPECT_NEAR(car.y, wide.y, screen.share * wide.y) << "the car's height above the screen's foot";
+        EXPECT_GE(g_fCarWindowX, 0);
+        EXPECT_GE(g_fCarWindowY, 0);
+        EXPECT_LE(g_fCarWindowX + 384, screen.width);
+        EXPECT_LE(g_fCarWindowY + 384, screen.height);
+    }
+    ResetCamera();
+    ResetCarState();
+}
+
+// A car far off the screen keeps its popup where part of it shows, and the popup's
+// picture is the full-screen view under it, not the patch round the car.
+TEST(PlaceWindows, APopupIsNeverPlacedOffTheScreen) {
+    ResetCamera();
+    ResetCarState();
+    ResetOverlay();
+    SetScreenMetrics(1280, 720);
+    AimCamera();
+    g_fPanelX = -5000;
+    g_fPanelY = 4000;
+    for (const platform::Vector3 car : {platform::Vector3{-900, 20, 3}, platform::Vector3{900, -400, 3},
+                                        platform::Vector3{40, 900, 3}}) {
+        g_vCarPosition = car;
+        UpdateCarAndCamera(0, FrameInput{});
+        PlaceWindows();
+        SCOPED_TRACE(std::to_string(g_vCarScreen.x) + ", " + std::to_string(g_vCarScreen.y));
+        EXPECT_GE(g_fCarWindowX + 384, 96);
+        EXPECT_LE(g_fCarWindowX, 1280 - 96);
+        EXPECT_GE(g_fCarWindowY + 384, 96);
+        EXPECT_LE(g_fCarWindowY, 720 - 96);
+        const platform::Vector3 point = ScreenPointAtDepth(g_fCarWindowX + 10, g_fCarWindowY + 20, 5);
+        const platform::Viewport popup{0, 0, 384, 384, 0, 1};
+        const platform::Vector3 inPopup = platform::Vec3Project(point, popup, g_mCarProjection, g_mView, g_mWorld);
+        EXPECT_NEAR(inPopup.x, 10, 0.05);
+        EXPECT_NEAR(inPopup.y, 20, 0.05);
+    }
+    EXPECT_FLOAT_EQ(g_fPanelX, 96 - 384);
+    EXPECT_FLOAT_EQ(g_fPanelY, 720 - 64);
+    ResetCamera();
+    ResetCarState();
+}
+
+// A smaller screen while the toy runs: the car where it was, its idle target and the
+// panel come back onto it; the eye keeps its scale to the width.
+TEST(ChangeScreenSize, BringsTheCarItsTargetAndThePanelBackOntoTheScreen) {
+    ResetCamera();
+    ResetCarState();
+    ResetIdleCar();
+    ResetOverlay();
+    SetScreenMetrics(1920, 1080);
+    AimCamera();
+    g_vCarPosition = ScreenPointAtDepth(1700, 950, 3);
+    g_vCarTarget = ScreenPointAtDepth(1800, 200, 40);
+    g_fPanelX = 1500;
+    g_fPanelY = 800;
+    ChangeScreenSize(1280, 720);
+    EXPECT_FLOAT_EQ(g_vEye.z, -100.0f * 1280 / 1024);
+    const platform::Vector3 origin = ProjectToScreen({0, 0, 0});
+    EXPECT_GT(origin.y, 720 - 30);
+    EXPECT_LT(origin.y, 720 - 27);
+    for (const platform::Vector3 point : {g_vCarPosition, g_vCarTarget}) {
+        const platform::Vector3 screen = ProjectToScreen(point);
+        EXPECT_GE(screen.x, -0.5f);
+        EXPECT_LE(screen.x, 1280.5f);
+        EXPECT_GE(screen.y, -0.5f);
+        EXPECT_LE(screen.y, 720.5f);
+    }
+    EXPECT_FLOAT_EQ(g_vCarTarget.z, 40);
+    EXPECT_FLOAT_EQ(g_fPanelX, 1280 - 96);
+    EXPECT_FLOAT_EQ(g_fPanelY, 720 - 64);
+    ResetCamera();
+    ResetCarState();
+    ResetIdleCar();
 }
 
 TEST(PanelZOrder, ThePanelLeavesTheTopmostBandWhileTheCarIsCloserThan512Pixels) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a source folder includes a header of a folder on its own floor or above, or
-# when the README's layout table and the folders of src/ disagree. The floors are written
+# Fails when a source folder includes a header of a folder on its own floor or above, when
+# a folder's tests link a library of a floor above it, or when the README's layout table
+# and the folders of src/ disagree. The floors are written
 # once, in that table: a number per folder, or "alone" for a folder that includes only itself.
 # Usage: floors.sh [SOURCE_ROOT]
 set -euo pipefail
@@ -39,4 +40,24 @@ while IFS= read -r hit; do
     status=1
   fi
 done < <(cd "$root" && grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]+/' src --include='*.h' --include='*.cpp')
+# A folder's tests and benchmarks link its own library and those of lower floors only, so
+# that they test the folder alone. (The programs the end-to-end scripts start may be the
+# whole toy.)
+for dir in "$root"/tests/*/; do
+  from=$(basename "$dir")
+  a=${floor[$from]:-}
+  [ -n "$a" ] || continue
+  while IFS=: read -r file to; do
+    to=${to#zephra_}
+    b=${floor[$to]:-}
+    [ -n "$b" ] && [ "$to" != "$from" ] || continue
+    if ! [[ "$a" =~ ^[0-9]+$ && "$b" =~ ^[0-9]+$ ]] || [ "$b" -gt "$a" ]; then
+      echo "${file#"$root"/} (floor $a) links zephra_$to (floor $b)"
+      status=1
+    fi
+  done < <(for file in "$dir"CMakeLists.txt "$dir"*.cmake; do
+             [ -f "$file" ] || continue
+             perl -0777 -ne 'while (/zephra_(?:test|benchmark)\(([^)]*)\)/g) { print "$ARGV:$_\n" for $1 =~ /\b(zephra_[a-z]+)/g }' "$file"
+           done | sort -u)
+done
 exit $status

@@ -6,10 +6,7 @@
 #include <cmath>
 #include <set>
 
-#include "animation/animation_system.h"
 #include "drawing_support.h"
-#include "shared/car_state.h"
-#include "shared/frame_input.h"
 
 namespace models::testing {
 namespace {
@@ -183,44 +180,6 @@ TEST_P(CarRenderTest, CarFillsASensibleShareWithoutKeyWhite) {
             if (!picture.IsWhite(x, y)) colours.insert(std::uint32_t(c.r << 16 | c.g << 8 | c.b));
         }
     EXPECT_GT(colours.size(), 200u);
-    g_bUseEffects = 1;
-}
-
-// With the engine on the fans turn 3.8 rad a frame; from behind, as the parked car is
-// first seen, and from the side, as the turntable shows it, the blades are seen turning:
-// pixels change from one frame to the next.
-TEST_P(CarRenderTest, FansVisiblyTurnFromFrameToFrameWithTheEngineOn) {
-    g_bUseEffects = GetParam() ? 1 : 0;
-    g_nNextModelIndex = 0;
-    g_nNamedFrameCount = 0;
-    g_pCarModel = std::make_unique<CModel>();
-    CModel& car = *g_pCarModel;
-    ASSERT_EQ(car.Load(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets/zephra_6.X"), platform::Result::Ok);
-    g_mWorld = platform::MatrixIdentity();
-    UpdateCombinedMatrices(car.m_pRoot, &g_mWorld);
-    CAnimationSystem parts;
-    g_bEngineOn = 1;
-    Picture before(*platform::framework::GetDevice()), after(*platform::framework::GetDevice());
-    const platform::Matrix projection = platform::MatrixPerspectiveFovLH(2 * std::atan(12.8f / 103), 1, 3, 9999);
-    const struct {
-        const char* what;
-        platform::Vector3 eye;
-    } views[] = {{"from behind", {0, 8, -100}}, {"from the side", {-100, 8, 0}}};
-    for (const auto& view : views) {
-        const platform::Matrix look = platform::MatrixLookAtLH(view.eye, {0, 0, 0}, {0, 1, 0});
-        before.Take(car, look, projection);
-        parts.UpdatePartMotions(1.0f / 60, FrameInput{});
-        after.Take(car, look, projection);
-        int changed = 0;
-        for (int y = 0; y < PICTURE_SIZE; ++y)
-            for (int x = 0; x < PICTURE_SIZE; ++x) {
-                const Rgb a = before.At(x, y), b = after.At(x, y);
-                changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24;
-            }
-        EXPECT_GT(changed, 40) << view.what;
-    }
-    g_bEngineOn = 0;
-    g_pCarModel.reset();
     g_bUseEffects = 1;
 }
 

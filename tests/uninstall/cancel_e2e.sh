@@ -1,6 +1,6 @@
 # Esc or the close box on the confirmation, or no display for the background, removes
-# nothing and ends with exit code 2; the entries start the toy from its program folder,
-# and the background covers the work area.
+# nothing and ends with exit code 2; the entries start the toy from its program folder and
+# name its windows' class, and the background covers the work area.
 set -euo pipefail
 . "$ZEPHRA_SOURCE_DIR/tests/uninstall/e2e_lib.sh"
 
@@ -10,6 +10,7 @@ for entry in "$XDG_DATA_HOME/applications/Zephra.desktop" "$desktop/Zephra.deskt
     "$XDG_DATA_HOME/applications/PomlyDesktopToys/Zephra/Zephra.desktop"; do
   grep -qxF "Path=$program" "$entry" || fail "no working folder in $entry"
   grep -qxF "Exec=\"$program/zephra\"" "$entry" || fail "wrong command in $entry"
+  grep -qxF "StartupWMClass=Zephra" "$entry" || fail "no window class in $entry"
 done
 grep -qxF "Exec=\"$program/zephra-uninstall\"" "$XDG_DATA_HOME/applications/PomlyDesktopToys/Zephra/UninstallZephra.desktop" ||
   fail "no uninstaller entry in the menu folder"
