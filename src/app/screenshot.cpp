@@ -85,6 +85,6 @@ void Screenshot(const platform::Surface& picture) {
     // The user pressed a key and should learn where the picture went.
     std::error_code error;
     const std::filesystem::path path = std::filesystem::absolute(SCREENSHOT_FILE, error);
-    std::printf("Saved the car's picture as %s\n", error ? SCREENSHOT_FILE : path.c_str());
+    std::printf("Saved the car's picture as %s\n", error ? SCREENSHOT_FILE : path.string().c_str());
     std::fflush(stdout);
 }

@@ -12,10 +12,10 @@ namespace {
 // Opens the temporary file only when it does not exist yet, so that it is never a link
 // planted to make us write elsewhere. One left by a killed save is removed first.
 std::FILE* CreateTemporary(const std::filesystem::path& temporary) {
-    if (std::FILE* file = std::fopen(temporary.c_str(), "wbx")) return file;
+    if (std::FILE* file = platform::CreateNewFile(temporary)) return file;
     std::error_code error;
     std::filesystem::remove(temporary, error);
-    return std::fopen(temporary.c_str(), "wbx");
+    return platform::CreateNewFile(temporary);
 }
 
 }  // namespace
@@ -35,8 +35,7 @@ bool SaveFileSafely(const std::filesystem::path& path, std::string_view content)
         const auto status = std::filesystem::status(path, error);
         if (!error && std::filesystem::is_regular_file(status))
             std::filesystem::permissions(temporary, status.permissions(), error);
-        std::filesystem::rename(temporary, path, error);
-        written = !error;
+        written = platform::MoveFileOver(temporary, path);
     }
     if (!written) {
         std::filesystem::remove(temporary, error);

@@ -2,7 +2,7 @@
 // system-memory surfaces are plain pixel arrays filled with glReadPixels.
 #include "platform/device.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl_api.h"
 
 #include <algorithm>
 #include <cstring>

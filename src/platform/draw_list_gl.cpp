@@ -1,8 +1,7 @@
 // Draws a draw list: one draw call per run of quads that share a texture, with texels
 // and tints premultiplied by their alpha. One texture per call keeps llvmpipe at one
 // texture fetch a pixel; sampling several textures in one call costs a fetch from each.
-#include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/gl_api.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -98,14 +97,14 @@ struct SavedState {
 }  // namespace
 
 DrawListRenderer::~DrawListRenderer() {
-    if (!SDL_GL_GetCurrentContext()) return;
+    if (!CurrentGlContext()) return;
     if (m_buffer) glDeleteBuffers(1, &m_buffer);
     if (m_vertexArray) glDeleteVertexArrays(1, &m_vertexArray);
     if (m_program) glDeleteProgram(m_program);
 }
 
 std::unique_ptr<DrawListRenderer> DrawListRenderer::Create() {
-    if (!SDL_GL_GetCurrentContext()) return nullptr;
+    if (!CurrentGlContext()) return nullptr;
     std::unique_ptr<DrawListRenderer> renderer(new DrawListRenderer());
     renderer->m_program = LinkGlProgram(VERTEX_SHADER, FRAGMENT_SHADER);
     if (!renderer->m_program) return nullptr;

@@ -1,8 +1,7 @@
 // Effects on GL: each pass is one linked program; parameters are uniforms of the same
 // names, uploaded at BeginPass and CommitChanges when their values changed since the
 // program last saw them.
-#include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/gl_api.h"
 
 #include <cstring>
 #include <tuple>
@@ -39,14 +38,14 @@ bool IsTexture(ParamType type) { return type == ParamType::Texture || type == Pa
 // its own colours. An unset cube samples black.
 GLuint WhiteTexture() {
     static GLuint texture = 0;
-    static SDL_GLContext owner = nullptr;
-    if (!texture || owner != SDL_GL_GetCurrentContext()) {
+    static void* owner = nullptr;
+    if (!texture || owner != CurrentGlContext()) {
         const uint32_t white = 0xFFFFFFFF;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        owner = SDL_GL_GetCurrentContext();
+        owner = CurrentGlContext();
     }
     return texture;
 }

@@ -1,6 +1,6 @@
 #include "platform/fixed_pipeline.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl_api.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // Building GL programs from GLSL sources, shared by the effects and the draw list's renderer.
 #pragma once
 
-#include <epoxy/gl.h>
+#include "platform/gl_api.h"
 
 namespace platform {
 

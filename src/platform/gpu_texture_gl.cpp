@@ -1,6 +1,6 @@
 #include "platform/gpu_texture.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl_api.h"
 
 #include <algorithm>
 #include <tuple>

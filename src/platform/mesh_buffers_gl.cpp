@@ -1,6 +1,6 @@
 #include "platform/mesh_buffers.h"
 
-#include <epoxy/gl.h>
+#include "platform/gl_api.h"
 
 #include <algorithm>
 
