@@ -12,6 +12,7 @@
 #include "markup/markup_writer.h"
 #include "markup/safe_save.h"
 #include "platform/image.h"
+#include "platform/places.h"
 
 namespace {
 
@@ -381,6 +382,8 @@ void LoadAnimationFile(CAnimationSystem& system, const std::filesystem::path& pa
         LoadPacked(system, path);
 }
 
-void LoadStartupFile(CAnimationSystem& system) { LoadMarkup(system, STARTUP_ANIMATION_FILE); }
+void LoadStartupFile(CAnimationSystem& system) {
+    LoadMarkup(system, platform::FindDataFile(STARTUP_ANIMATION_FILE));
+}
 
 bool ExportEnum(const CAnimationSystem& system) { return markup::SaveFileSafely(ANIMATION_ENUM_FILE, EnumText(system)); }

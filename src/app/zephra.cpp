@@ -23,6 +23,7 @@
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/numlock.h"
+#include "platform/places.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/settings.h"
@@ -80,7 +81,7 @@ void RunMessageLoop() {
 // Loads a model into the slot, replacing what it held; a failed model is dropped.
 bool LoadModel(std::unique_ptr<models::CModel>& slot, const char* fileName) {
     slot = std::make_unique<models::CModel>();
-    if (Succeeded(slot->Load(fileName))) return true;
+    if (Succeeded(slot->Load(platform::FindDataFile(fileName)))) return true;
     slot.reset();
     return false;
 }

@@ -181,8 +181,7 @@ TEST(SafeSave, FullFileSystemKeepsTheOldFile) {
         g_nScore = 1;
         SaveUserData();
         failed += Check(ReadText("KIVO.xml") == OLD_FILE, "the old file is whole");
-        failed += Check(Others(small, {"KIVO.xml", "filler", "config"}).empty(),
-                        "no partial or temporary file stays");
+        failed += Check(Others(small, {"KIVO.xml", "filler", "config"}).empty(), "no partial or temporary file stays");
         return failed;
     });
 }
