@@ -17,18 +17,33 @@ constexpr std::string_view LETTERS = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t RANDOM_LETTERS = 12;
 constexpr std::string_view MARK = ".zephra-save";
 
+// Room for the dot, the random letters and the mark within a file name's 255 bytes.
+constexpr std::size_t MAX_NAME_PART = 200;
+
+// The start of the temporary's name: a dot and the target's name, cut short (never inside
+// a UTF-8 character) when a long name would leave no room for the rest.
+std::string TemporaryPrefix(const fs::path& path) {
+    std::string name = path.filename().string();
+    if (name.size() > MAX_NAME_PART) {
+        std::size_t end = MAX_NAME_PART;
+        while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+        name.resize(end);
+    }
+    return "." + name + ".";
+}
+
 // A hidden name beside the target that carries our mark and random letters, so that it
 // is no file of the user's.
 fs::path TemporaryName(const fs::path& path) {
     static std::mt19937_64 random{std::random_device{}()};
-    std::string name = "." + path.filename().string() + ".";
+    std::string name = TemporaryPrefix(path);
     for (std::size_t i = 0; i < RANDOM_LETTERS; ++i) name += LETTERS[random() % LETTERS.size()];
     name += MARK;
     return path.parent_path() / name;
 }
 
 bool IsTemporaryNameOf(const fs::path& path, std::string_view name) {
-    const std::string prefix = "." + path.filename().string() + ".";
+    const std::string prefix = TemporaryPrefix(path);
     if (name.size() != prefix.size() + RANDOM_LETTERS + MARK.size() || !name.starts_with(prefix) ||
         !name.ends_with(MARK))
         return false;

@@ -95,6 +95,20 @@ TEST(SafeSave, PermissionsOfTheNewFile) {
     }
 }
 
+TEST(SafeSave, TheLongestNamesStillSave) {
+    const ScopedFolder folder;
+    // 255 bytes, the most a name may have, ending in two-byte characters across the cut.
+    std::string name(101, 'x');
+    while (name.size() < 255) name += "\u00e9";
+    name.resize(255 - (name.size() - 255) % 2);
+    for (const std::string& target : {name, std::string(255, 'y')}) {
+        ASSERT_TRUE(SaveFileSafely(target, "new")) << target.size();
+        ASSERT_TRUE(SaveFileSafely(target, "newer")) << target.size();
+        EXPECT_EQ(ReadText(target), "newer");
+    }
+    EXPECT_EQ(Others(folder.path, {}).size(), 2u);
+}
+
 TEST(SafeSave, AMissingFolderFailsCleanly) {
     const ScopedFolder folder;
     std::error_code failure;
