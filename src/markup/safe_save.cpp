@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/file_sync.h"
+#include "platform/files.h"
 
 namespace markup {
 
@@ -110,8 +111,12 @@ bool SaveFileSafely(const fs::path& path, std::string_view content, FileAccess a
         return false;
     }
     // Set before any content is in it, so that private data is never readable by others.
-    fs::permissions(temporary, NewPermissions(path, access), failure);
-    bool written = Write(file, content, failure) && !failure;
+    bool written = platform::SetFilePermissions(file, NewPermissions(path, access));
+    if (!written) {
+        failure = std::error_code(errno, std::generic_category());
+        std::fclose(file);
+    }
+    written = written && Write(file, content, failure);
     if (written) {
         fs::rename(temporary, path, failure);
         written = !failure;
