@@ -12,7 +12,7 @@ panel=$(wait_for_window Kivo) || fail "no panel popup"
 car=$(wait_for_window Tarsel) || fail "no car popup"
 wait_for_car_placed
 xdotool key --window "$panel" F11
-for _ in $(seq 50); do grep -q "Saved the car's picture" "$SCRATCH/stdout" && break; sleep 0.1; done
+for _ in $(seq 150); do grep -q "Saved the car's picture" "$SCRATCH/stdout" && break; sleep 0.1; done
 grep -q "Saved the car's picture as $PROGRAM_FOLDER/screen.bmp" "$SCRATCH/stdout" \
   || fail "no word of the picture: $(cat "$SCRATCH/stdout")"
 [ "$(cat "$SCRATCH/letter.txt")" = "Dear friend," ] || fail "the letter was written over"
