@@ -15,6 +15,7 @@
 #include "markup/safe_save.h"
 #include "platform/image.h"
 #include "platform/process.h"
+#include "platform/places.h"
 
 namespace {
 
@@ -505,6 +506,8 @@ LoadResult LoadAnimationFile(CAnimationSystem& system, const std::filesystem::pa
 }
 
 // A missing start-up file leaves the library empty, as it is at start.
-void LoadStartupFile(CAnimationSystem& system) { LoadMarkup(system, STARTUP_ANIMATION_FILE); }
+void LoadStartupFile(CAnimationSystem& system) {
+    LoadMarkup(system, platform::FindDataFile(STARTUP_ANIMATION_FILE));
+}
 
 bool ExportEnum(const CAnimationSystem& system) { return markup::SaveFileSafely(ANIMATION_ENUM_FILE, EnumText(system)); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "models/model_pose.h"
+#include "platform/places.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ models::CModel* Level(CarLevels& levels, int k) {
     if (!levels.tried[k]) {
         levels.tried[k] = true;
         auto level = std::make_unique<models::CModel>(models::CModel::LevelOfDetail{});
-        if (Succeeded(level->Load(CAR_LEVEL_FILES[k])) && models::HasSameFrames(*levels.car, *level))
+        if (Succeeded(level->Load(platform::FindDataFile(CAR_LEVEL_FILES[k]))) &&
+            models::HasSameFrames(*levels.car, *level))
             levels.levels[k] = std::move(level);
     }
     return levels.levels[k].get();

@@ -1,13 +1,11 @@
 #include "app/screenshot.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
-#include "platform/files.h"
+#include "markup/safe_save.h"
 
 namespace {
 
@@ -41,9 +39,9 @@ std::vector<uint8_t> BitmapHeaders(int width, int height) {
     return headers;
 }
 
-std::string Failure(const char* what, const char* fileName) {
+std::string Failure(const char* fileName) {
     char text[512];
-    std::snprintf(text, sizeof text, "Function \"Screenshot\": The file \"%s\" %s.", fileName, what);
+    std::snprintf(text, sizeof text, "Function \"Screenshot\": The file \"%s\" could not be created.", fileName);
     return text;
 }
 
@@ -51,30 +49,20 @@ std::string Failure(const char* what, const char* fileName) {
 
 std::optional<std::string> WriteScreenshot(const platform::Surface& picture, const char* fileName) {
     const int width = picture.Desc().width, height = picture.Desc().height;
-    std::vector<uint8_t> pixels(size_t(width) * height * 3 + 1);
-    uint8_t* out = pixels.data();
+    const std::vector<uint8_t> headers = BitmapHeaders(width, height);
+    std::string bytes(headers.begin(), headers.end());
+    bytes.reserve(headers.size() + size_t(width) * height * 3);
     for (int y = height - 1; y >= 0; --y) {
         const uint32_t* row = picture.Pixels() + size_t(y) * width;
         for (int x = 0; x < width; ++x) {
-            *out++ = uint8_t(row[x]);        // blue
-            *out++ = uint8_t(row[x] >> 8);   // green
-            *out++ = uint8_t(row[x] >> 16);  // red
+            bytes.push_back(char(uint8_t(row[x])));        // blue
+            bytes.push_back(char(uint8_t(row[x] >> 8)));   // green
+            bytes.push_back(char(uint8_t(row[x] >> 16)));  // red
         }
     }
-    const int fd = platform::CreateRegularFile(fileName);
-    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (!file) {
-        if (fd >= 0) close(fd);
-        return Failure("could not be created", fileName);
-    }
-    const std::vector<uint8_t> headers = BitmapHeaders(width, height);
-    bool written = std::fwrite(headers.data(), 1, headers.size(), file) == headers.size();
-    written = written && std::fwrite(pixels.data(), 1, pixels.size() - 1, file) == pixels.size() - 1;
-    written = (std::fclose(file) == 0) && written;
-    if (written) return std::nullopt;
-    // A cut-off bitmap would look like a good one: leave none behind.
-    std::remove(fileName);
-    return Failure("could not be written", fileName);
+    // Like every save: a cut-off bitmap never shows, and a link at the name is replaced.
+    if (markup::SaveFileSafely(fileName, bytes)) return std::nullopt;
+    return Failure(fileName);
 }
 
 void Screenshot(const platform::Surface& picture) {

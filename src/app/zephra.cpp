@@ -1,5 +1,6 @@
 #include "app/zephra.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -15,14 +16,18 @@
 #include "flight/flight_controller.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
+#include "flight/saved_places.h"
+#include "markup/toy_settings.h"
 #include "markup/user_data.h"
 #include "models/model.h"
 #include "panel/panel_dialogs.h"
+#include "panel/panel_events.h"
 #include "panel/panel_state.h"
 #include "platform/framework.h"
 #include "platform/instance_lock.h"
 #include "platform/message_box.h"
 #include "platform/numlock.h"
+#include "platform/places.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/settings.h"
@@ -80,13 +85,29 @@ void RunMessageLoop() {
 // Loads a model into the slot, replacing what it held; a failed model is dropped.
 bool LoadModel(std::unique_ptr<models::CModel>& slot, const char* fileName) {
     slot = std::make_unique<models::CModel>();
-    if (Succeeded(slot->Load(fileName))) return true;
+    if (Succeeded(slot->Load(platform::FindDataFile(fileName)))) return true;
     slot.reset();
     return false;
 }
 
+// The car's size and where the user left the car and the panel, as the last run ended;
+// the camera must be aimed.
+void RestoreToySettings() {
+    const ToySettings settings = LoadToySettings();
+    if (settings.smallerCar) ChooseCarSize(true);
+    if (settings.car) RestoreParkedCarPlace({settings.car->x, settings.car->y});
+    if (settings.panel) RestorePanelPlace({settings.panel->x, settings.panel->y});
+}
+
+void SaveToySettingsAtExit() {
+    const platform::Point car = ParkedCarPlace();
+    SaveToySettings({g_bSmallerCar != 0, ScreenPlace{car.x, car.y},
+                     ScreenPlace{int(std::lround(g_fPanelX)), int(std::lround(g_fPanelY))}});
+}
+
 int Shutdown() {
     SaveUserData();
+    SaveToySettingsAtExit();
     platform::RestoreNumLock();
     SetUserDataControls(nullptr);
     g_pPanelState.reset();
@@ -152,6 +173,7 @@ int RunZephra() {
     ResetTrackball();
     LoadStartupFile(*g_pAnimationSystem);
     AimCamera();
+    RestoreToySettings();
 
     platform::SwitchNumLockOn();
     RunMessageLoop();

@@ -111,6 +111,7 @@ Vector3 ScreenPointAtDepth(float x, float y, float z) {
 }
 
 void SetCarScale(int option) {
+    g_bSmallerCar = option == CAR_SCALE_SMALLER;
     g_nCarWindowWidth = g_nCarWindowHeight = 384;
     const float eyeZ = EyeDistance(option == CAR_SCALE_LARGER ? -25.0f : -37.5f);
     const float ratio = eyeZ / g_vEye.z;

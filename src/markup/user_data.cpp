@@ -1,12 +1,11 @@
 #include "markup/user_data.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <sstream>
-#include <system_error>
 
 #include "markup/markup_reader.h"
 #include "markup/markup_writer.h"
-#include "markup/safe_save.h"
+#include "markup/user_files.h"
 #include "shared/settings.h"
 
 namespace {
@@ -30,8 +29,9 @@ public:
 StandInControls g_standInControls;
 UserDataControls* g_pUserDataControls = &g_standInControls;
 
-// Whether LoadUserData has run in this process.
+// Whether LoadUserData has run in this process, and what it found.
 bool g_bUserDataRead = false;
+UserFileState g_userDataState = UserFileState::Missing;
 
 constexpr int USER_DATA_LINES = 15;
 constexpr std::size_t USER_DATA_LINE_LENGTH = 127;
@@ -45,6 +45,7 @@ void ResetUserData() {
     g_standInControls = StandInControls{};
     g_pUserDataControls = &g_standInControls;
     g_bUserDataRead = false;
+    g_userDataState = UserFileState::Missing;
 }
 
 void SetUserDataControls(UserDataControls* pControls) {
@@ -52,18 +53,6 @@ void SetUserDataControls(UserDataControls* pControls) {
 }
 
 UserDataControls& GetUserDataControls() { return *g_pUserDataControls; }
-
-std::optional<std::filesystem::path> ConfigUserDataPath() {
-    std::filesystem::path base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
-        base = config;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
-        base = std::filesystem::path(home) / ".config";
-    } else {
-        return std::nullopt;
-    }
-    return base / "Zephra" / USER_DATA_FILE;
-}
 
 std::string UserDataText() {
     const UserDataControls& controls = GetUserDataControls();
@@ -106,7 +95,7 @@ void ApplyUserDataText(std::string_view text) {
         case 2: g_nScore = markup::ParseInt(*value); break;
         case 3: g_nCarTexture = markup::ParseInt(*value); break;
         case 4:
-            g_nVolume = markup::ParseInt(*value);
+            g_nVolume = std::clamp(markup::ParseInt(*value), VOLUME_MIN, VOLUME_MAX);
             controls.SetVolumeSlider(g_nVolume);
             break;
         case 5:
@@ -131,24 +120,14 @@ void ApplyUserDataText(std::string_view text) {
 
 void LoadUserData() {
     g_bUserDataRead = true;
-    const std::optional<std::filesystem::path> config = ConfigUserDataPath();
-    std::error_code error;
-    const bool useConfig = config && std::filesystem::exists(*config, error);
-    if (std::optional<std::string> text = markup::ReadMarkupFile(useConfig ? *config : USER_DATA_FILE))
-        ApplyUserDataText(*text);
+    const UserFile file = ReadUserFile(USER_DATA_FILE);
+    g_userDataState = file.state;
+    if (file.state == UserFileState::Read) ApplyUserDataText(file.text);
 }
 
 void SaveUserData() {
     // An exit before start-up read the file (the car model missing) writes back what the
     // file holds, not the values it would have replaced.
     if (!g_bUserDataRead) LoadUserData();
-    const std::string text = UserDataText();
-    const std::optional<std::filesystem::path> config = ConfigUserDataPath();
-    std::error_code error;
-    // Once kept in the configuration folder, the file stays there: that copy is read first.
-    if (!(config && std::filesystem::exists(*config, error)) && markup::SaveFileSafely(USER_DATA_FILE, text))
-        return;
-    if (!config) return;
-    std::filesystem::create_directories(config->parent_path(), error);
-    markup::SaveFileSafely(*config, text);
+    SaveUserFile(USER_DATA_FILE, UserDataText(), g_userDataState);
 }

@@ -1,12 +1,10 @@
 // The user data file "KIVO.xml": read once at start-up, written once at exit.
 //
-// It lives in the working folder (the program folder). When that folder cannot be
-// written, as in a system-wide installation, it is kept in $XDG_CONFIG_HOME/Zephra/
-// (default ~/.config/Zephra/) instead, and a copy there is read first.
+// It lives in the working folder (the program folder), or in the user's settings folder
+// when that cannot be written (markup/user_files.h). A volume out of the slider's range
+// is read as the nearest value in it.
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,12 +34,9 @@ UserDataControls& GetUserDataControls();
 
 inline constexpr const char* USER_DATA_FILE = "KIVO.xml";
 
-// $XDG_CONFIG_HOME/Zephra/KIVO.xml (a relative XDG_CONFIG_HOME is ignored, as the XDG
-// rules say), else ~/.config/Zephra/KIVO.xml; nothing when neither is known.
-std::optional<std::filesystem::path> ConfigUserDataPath();
-
 void LoadUserData();
-// Leaves the old file untouched when the new one cannot be written completely. Called
+// Leaves the old file untouched when the new one cannot be written completely, and a file
+// that could not be read in full or is read-only as it is (markup/user_files.h). Called
 // before LoadUserData has run, it reads the file first, so that its values are kept.
 void SaveUserData();
 

@@ -34,6 +34,13 @@ void LightTabOfShownPage() {
     for (int tab = 0; tab < 4; ++tab) SetPanelButton(TABS[tab], g_nPanelPage == tab + 1);
 }
 
+void ChooseCarSize(bool smaller) {
+    // The button of the size in use is the one that cannot be pressed.
+    SetPanelButton(ID_LARGER_CAR, smaller);
+    SetPanelButton(ID_SMALLER_CAR, !smaller);
+    SetCarScale(smaller ? CAR_SCALE_SMALLER : CAR_SCALE_LARGER);
+}
+
 void OnDialogEvent(unsigned, int controlId, widgets::CControl* control, void*) {
     if (!g_bShowPanel) return;
     switch (controlId) {
@@ -84,16 +91,8 @@ void OnDialogEvent(unsigned, int controlId, widgets::CControl* control, void*) {
         SetPanelButton(ID_PARK, false);
         StartFlight();
         break;
-    case ID_LARGER_CAR:
-        SetPanelButton(ID_LARGER_CAR, false);
-        SetPanelButton(ID_SMALLER_CAR, true);
-        SetCarScale(CAR_SCALE_LARGER);
-        break;
-    case ID_SMALLER_CAR:
-        SetPanelButton(ID_LARGER_CAR, true);
-        SetPanelButton(ID_SMALLER_CAR, false);
-        SetCarScale(CAR_SCALE_SMALLER);
-        break;
+    case ID_LARGER_CAR: ChooseCarSize(false); break;
+    case ID_SMALLER_CAR: ChooseCarSize(true); break;
     case ID_VOLUME:
         if (control && control->GetType() == widgets::CONTROL_SLIDER)
             g_nVolume = static_cast<widgets::CSlider*>(control)->GetValue();

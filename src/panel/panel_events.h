@@ -3,6 +3,9 @@
 
 #include "widgets/dialog.h"
 
+// The settings page's car size, as its two buttons choose it.
+void ChooseCarSize(bool smaller);
+
 // The one event handler of all six dialogs; it goes by the control id alone and does
 // nothing while the panel is hidden.
 void OnDialogEvent(unsigned event, int controlId, widgets::CControl* control, void* userContext);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -23,5 +24,9 @@ int CreateRegularFile(const std::filesystem::path& path);
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::filesystem::path& path,
                                                        std::uint64_t maxBytes = 1u << 30);
 bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Gives the open file these permissions; by the open file, not its name, so that nothing
+// put in its name's place meanwhile is changed instead.
+bool SetFilePermissions(std::FILE* file, std::filesystem::perms permissions);
 
 }  // namespace platform

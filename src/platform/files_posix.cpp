@@ -71,4 +71,8 @@ bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint
     return close(fd) == 0 && done == bytes.size();
 }
 
+bool SetFilePermissions(std::FILE* file, std::filesystem::perms permissions) {
+    return ::fchmod(::fileno(file), static_cast<mode_t>(permissions) & 07777) == 0;
+}
+
 }  // namespace platform

@@ -11,6 +11,7 @@
 
 #include "platform/display_watch.h"
 #include "platform/message_box.h"
+#include "platform/places.h"
 #include "platform/sdl_video.h"
 
 namespace platform::framework {
@@ -211,11 +212,8 @@ std::optional<std::string> FindMediaFile(std::string_view name) {
     std::vector<fs::path> bases;
     const fs::path working = fs::current_path(error);
     if (!error) bases.insert(bases.end(), {working, working.parent_path(), working.parent_path().parent_path()});
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const fs::path folder = executable.parent_path();
-        bases.insert(bases.end(), {folder, folder.parent_path(), folder.parent_path().parent_path()});
-    }
+    if (const std::optional<fs::path> folder = ProgramFolder())
+        bases.insert(bases.end(), {*folder, folder->parent_path(), folder->parent_path().parent_path()});
     for (const fs::path& base : bases)
         for (const fs::path& candidate : {base / name, base / "media" / name})
             if (fs::is_regular_file(candidate, error)) return fs::absolute(candidate, error).lexically_normal().string();

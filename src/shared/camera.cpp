@@ -33,6 +33,7 @@ void ResetCamera() {
     g_fCarWindowY = 0.0f;
     g_fPanelX = 50.0f;
     g_fPanelY = 50.0f;
+    g_bSmallerCar = 0;
 }
 
 platform::Vector3 ProjectToScreen(platform::Vector3 point) {

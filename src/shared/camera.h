@@ -27,6 +27,7 @@ inline float g_fCarWindowX = 0.0f;
 inline float g_fCarWindowY = 0.0f;
 inline float g_fPanelX = 50.0f;
 inline float g_fPanelY = 50.0f;
+inline int g_bSmallerCar = 0;  // the panel's car-size choice, as SetCarScale last made it
 
 // Everything above back to its value at start-up.
 void ResetCamera();

@@ -2,7 +2,8 @@
 // between runs; read by the subsystems they set up.
 #pragma once
 
-inline int g_nVolume = 50;             // the panel's volume slider (107), 0 to 100
+inline constexpr int VOLUME_MIN = 0, VOLUME_MAX = 100;  // the volume slider's range
+inline int g_nVolume = 50;             // the panel's volume slider (107)
 inline int g_bSoundButtonChecked = 0;  // the panel's sound button (653): checked mutes every sound
 
 // Read from the user data file at start-up and written back unchanged at exit.

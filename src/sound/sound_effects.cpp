@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/places.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
@@ -32,7 +33,8 @@ int Decibels(float level) { return int(2000.0f * std::log((level + 0.001f) * 0.0
 int DepthAttenuation(float z) { return Decibels(std::clamp(100.0f - z / 35.0f, 0.0f, 99.999f)); }
 
 int MasterVolumeFromSlider(int volume) {
-    return std::clamp(Decibels(float(volume)), int(platform::SOUND_VOLUME_MIN),
+    // Below the slider's range the logarithm would have no value.
+    return std::clamp(Decibels(float(std::clamp(volume, VOLUME_MIN, VOLUME_MAX))), int(platform::SOUND_VOLUME_MIN),
                       int(platform::SOUND_VOLUME_MAX));
 }
 
@@ -68,7 +70,8 @@ CSoundEffects::CSoundEffects(platform::Window* pCarWindow)
         return;
     }
     m_pTimerWindow = pCarWindow;
-    for (int i = 0; i < SOUND_COUNT; ++i) m_apSound[i] = m_pSoundManager->Create(SOUND_FILES[i], 1);
+    for (int i = 0; i < SOUND_COUNT; ++i)
+        m_apSound[i] = m_pSoundManager->Create(platform::FindDataFile(SOUND_FILES[i]).string(), 1);
 }
 
 void CSoundEffects::RunTimer(bool run) {

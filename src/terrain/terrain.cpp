@@ -1,4 +1,5 @@
 #include "terrain/terrain.h"
+#include "platform/places.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ int IntersectSegmentPlane(Vector3 n, Vector3 P, Vector3 S, Vector3 E, Vector3* p
 CTerrain::CTerrain() : m_afHeight(TERRAIN_SAMPLES * TERRAIN_SAMPLES, 0.0f), m_aCell(TERRAIN_CELLS * TERRAIN_CELLS) {}
 
 void CTerrain::Load(int terrain, const TerrainView& view) {
-    const std::optional<platform::MipChain> levels = platform::LoadTexture(TerrainImageName(terrain));
+    const std::optional<platform::MipChain> levels =
+        platform::LoadTexture(platform::FindDataFile(TerrainImageName(terrain)));
     if (levels && !levels->empty()) Build(levels->front(), view);
 }
 

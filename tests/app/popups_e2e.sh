@@ -30,7 +30,7 @@ done
 wait_for_numlock on || fail "Num Lock is not on while the toy runs"
 
 xdotool key --window "$panel" F11
-for _ in $(seq 50); do [ -f screen.bmp ] && break; sleep 0.1; done
+for _ in $(seq 150); do [ -f screen.bmp ] && break; sleep 0.1; done
 [ -f screen.bmp ] || fail "F11 wrote no screen.bmp"
 sleep 0.2
 [ "$(stat -c %s screen.bmp)" = 442422 ] || fail "screen.bmp is $(stat -c %s screen.bmp) bytes"

@@ -71,6 +71,22 @@ TEST_F(ScreenshotTest, ACarPictureMakesTheKnownFileSize) {
     EXPECT_EQ(std::filesystem::file_size(path), 442422u);
 }
 
+TEST_F(ScreenshotTest, ALinkAtTheNameIsReplacedAndItsTargetKept) {
+    platform::Surface picture({4, 4, platform::Format::X8R8G8B8, platform::Pool::SystemMemory});
+    const auto target = folder / "letter.txt";
+    std::ofstream(target) << "the user's letter";
+    std::filesystem::permissions(target, std::filesystem::perms::all);
+    const auto path = folder / "screen.bmp";
+    std::filesystem::create_symlink(target, path);
+    ASSERT_FALSE(WriteScreenshot(picture, path.c_str()).has_value());
+    EXPECT_EQ(ReadFile(target).size(), 17u);
+    const auto status = std::filesystem::symlink_status(path);
+    ASSERT_TRUE(std::filesystem::is_regular_file(status));
+    EXPECT_EQ(std::filesystem::file_size(path), 4u * 4 * 3 + 54);
+    using enum std::filesystem::perms;
+    EXPECT_EQ(status.permissions(), owner_read | owner_write | group_read | others_read);
+}
+
 TEST_F(ScreenshotTest, AFileThatCannotBeCreatedIsReportedAndNothingIsWritten) {
     platform::Surface picture({4, 4, platform::Format::X8R8G8B8, platform::Pool::SystemMemory});
     const auto path = folder / "missing-folder" / "screen.bmp";

@@ -47,27 +47,73 @@ TEST(SafeSave, ReplacesTheFileWholeAndLeavesNothingElse) {
     EXPECT_TRUE(Others(folder.path, {"data.xml"}).empty());
 }
 
-TEST(SafeSave, KeepsThePermissionsOfTheFileItReplaces) {
-    const ScopedFolder folder;
-    WriteText("data.xml", "old");
-    fs::permissions("data.xml", fs::perms::owner_read | fs::perms::owner_write);
-    ASSERT_TRUE(SaveFileSafely("data.xml", "new"));
-    EXPECT_EQ(fs::status("data.xml").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-}
-
-TEST(SafeSave, ALeftOverTemporaryFileOrALinkInItsPlaceIsReplacedNotFollowed) {
+TEST(SafeSave, AUsersFilesBesideTheTargetAreNeverTouched) {
     const ScopedFolder folder;
     WriteText("victim", "untouched");
-    fs::create_symlink(folder.path / "victim", "data.xml.tmp");
-    ASSERT_TRUE(SaveFileSafely("data.xml", "new"));
+    WriteText("notes.xml.tmp", "the user's own");
+    fs::create_symlink(folder.path / "victim", ".notes.xml.tmp");
+    ASSERT_TRUE(SaveFileSafely("notes.xml", "new"));
+    ASSERT_TRUE(SaveFileSafely("notes.xml", "newer"));
+    EXPECT_EQ(ReadText("notes.xml"), "newer");
+    EXPECT_EQ(ReadText("notes.xml.tmp"), "the user's own");
     EXPECT_EQ(ReadText("victim"), "untouched");
-    EXPECT_EQ(ReadText("data.xml"), "new");
-    EXPECT_FALSE(fs::exists(fs::symlink_status("data.xml.tmp")));
+    EXPECT_TRUE(fs::is_symlink(".notes.xml.tmp"));
+}
+
+// What a save creates in the place of nothing or of a link: never the permissions of the
+// link's target; a regular file it replaces keeps its own.
+TEST(SafeSave, PermissionsOfTheNewFile) {
+    using enum fs::perms;
+    const fs::perms everyone = owner_read | owner_write | group_read | others_read;
+    const fs::perms owner = owner_read | owner_write;
+    const fs::perms open = owner | group_read | group_write | others_read | others_write;
+    const struct {
+        const char* in_place;  // "", "link" or "file"
+        markup::FileAccess access;
+        fs::perms expected;
+    } cases[] = {
+        {"", markup::FileAccess::Everyone, everyone},
+        {"", markup::FileAccess::OwnerOnly, owner},
+        {"link", markup::FileAccess::Everyone, everyone},
+        {"link", markup::FileAccess::OwnerOnly, owner},
+        {"file", markup::FileAccess::OwnerOnly, owner_read | owner_write | group_read},
+    };
+    for (const auto& c : cases) {
+        const ScopedFolder folder;
+        WriteText("target", "the link's target");
+        fs::permissions("target", open);
+        if (std::string(c.in_place) == "link") fs::create_symlink(folder.path / "target", "data.xml");
+        if (std::string(c.in_place) == "file") {
+            WriteText("data.xml", "old");
+            fs::permissions("data.xml", owner_read | owner_write | group_read);
+        }
+        ASSERT_TRUE(SaveFileSafely("data.xml", "new", c.access));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("data.xml"))) << c.in_place;
+        EXPECT_EQ(fs::symlink_status("data.xml").permissions(), c.expected) << c.in_place;
+        EXPECT_EQ(ReadText("target"), "the link's target") << c.in_place;
+        EXPECT_EQ(fs::status("target").permissions(), open) << c.in_place;
+    }
+}
+
+TEST(SafeSave, TheLongestNamesStillSave) {
+    const ScopedFolder folder;
+    // 255 bytes, the most a name may have, ending in two-byte characters across the cut.
+    std::string name(101, 'x');
+    while (name.size() < 255) name += "\u00e9";
+    name.resize(255 - (name.size() - 255) % 2);
+    for (const std::string& target : {name, std::string(255, 'y')}) {
+        ASSERT_TRUE(SaveFileSafely(target, "new")) << target.size();
+        ASSERT_TRUE(SaveFileSafely(target, "newer")) << target.size();
+        EXPECT_EQ(ReadText(target), "newer");
+    }
+    EXPECT_EQ(Others(folder.path, {}).size(), 2u);
 }
 
 TEST(SafeSave, AMissingFolderFailsCleanly) {
     const ScopedFolder folder;
-    EXPECT_FALSE(SaveFileSafely("missing/data.xml", "x"));
+    std::error_code failure;
+    EXPECT_FALSE(SaveFileSafely("missing/data.xml", "x", markup::FileAccess::Everyone, &failure));
+    EXPECT_EQ(failure, std::errc::no_such_file_or_directory);
     EXPECT_TRUE(Others(folder.path, {}).empty());
 }
 
@@ -149,8 +195,7 @@ TEST(SafeSave, FullFileSystemKeepsTheOldFile) {
         g_nScore = 1;
         SaveUserData();
         failed += Check(ReadText("KIVO.xml") == OLD_FILE, "the old file is whole");
-        failed += Check(!fs::exists("big.xml") && !fs::exists("big.xml.tmp") && !fs::exists("KIVO.xml.tmp"),
-                        "no partial or temporary file stays");
+        failed += Check(Others(small, {"KIVO.xml", "filler", "config"}).empty(), "no partial or temporary file stays");
         return failed;
     });
 }

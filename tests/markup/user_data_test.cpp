@@ -1,10 +1,14 @@
 // The user data file: its exact text, reading it back into the values and the panel's
 // controls, broken files, and where it is kept.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -103,8 +107,8 @@ TEST_F(UserData, ReadingHandsTheValuesToVariablesAndControls) {
         "<R>7</R>\n<T>0.75</T>\n<R>8</R>\n<O>2.000</O>\n<T>1</T>\n<M>99.125</M>\n");
     EXPECT_EQ(g_nScore, 7);
     EXPECT_EQ(g_nCarTexture, 4);
-    EXPECT_EQ(g_nVolume, 130);  // taken as it is: the slider clamps its own value
-    EXPECT_EQ(controls.slider, 130);
+    EXPECT_EQ(g_nVolume, 100);  // the slider's range
+    EXPECT_EQ(controls.slider, 100);
     EXPECT_TRUE(controls.checked);
     EXPECT_EQ(g_bSoundButtonChecked, 1);
     const std::vector<std::pair<int, int>> refills = {{669, 5}, {680, 6}, {691, 7}, {702, 8}};
@@ -190,16 +194,6 @@ TEST_F(UserData, SavingBeforeReadingKeepsTheFile) {
     EXPECT_EQ(g_nVolume, 12);
 }
 
-TEST_F(UserData, ConfigurationFolderFollowsTheXdgRules) {
-    const user_data_test::ScopedEnvironment config("XDG_CONFIG_HOME", "/cfg");
-    EXPECT_EQ(ConfigUserDataPath(), fs::path("/cfg/Zephra/KIVO.xml"));
-    const user_data_test::ScopedEnvironment relative("XDG_CONFIG_HOME", "cfg");
-    const user_data_test::ScopedEnvironment home("HOME", "/home/u");
-    EXPECT_EQ(ConfigUserDataPath(), fs::path("/home/u/.config/Zephra/KIVO.xml"));
-    const user_data_test::ScopedEnvironment noHome("HOME", nullptr);
-    EXPECT_EQ(ConfigUserDataPath(), std::nullopt);
-}
-
 TEST_F(UserData, ACopyInTheConfigurationFolderIsReadFirstAndKeptThere) {
     const ScopedFolder folder;
     const user_data_test::ScopedEnvironment config("XDG_CONFIG_HOME", (folder.path / "config").c_str());
@@ -214,6 +208,121 @@ TEST_F(UserData, ACopyInTheConfigurationFolderIsReadFirstAndKeptThere) {
     Reset();
     LoadUserData();
     EXPECT_EQ(g_nScore, 3);
+}
+
+TEST_F(UserData, AVolumeOutOfTheSlidersRangeIsReadAsItsNearestEnd) {
+    const struct {
+        const char* value;
+        int volume;
+    } cases[] = {{"-5", 0}, {"500", 100}, {"30", 30}};
+    for (const auto& c : cases) {
+        const ScopedFolder folder;
+        Reset();
+        WriteText("KIVO.xml",
+                  std::string("h\n<SCORE>1</SCORE>\n<C>0</C>\n<VOLUME_CONTROL>") + c.value + "</VOLUME_CONTROL>\n");
+        LoadUserData();
+        EXPECT_EQ(g_nVolume, c.volume) << c.value;
+        SaveUserData();
+        EXPECT_NE(ReadText("KIVO.xml").find("<VOLUME_CONTROL>" + std::to_string(c.volume) + "</VOLUME_CONTROL>"),
+                  std::string::npos)
+            << c.value;
+    }
+}
+
+// Runs the check in a child process without root's right to read any file; the child's
+// exit code is the number of failed checks.
+void AsOrdinaryUser(const std::function<int()>& check) {
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+        ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the check's process died";
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no ordinary user to become";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "failed checks, see above";
+}
+
+constexpr const char* USERS_FILE = "h\n<SCORE>7</SCORE>\n<C>0</C>\n<VOLUME_CONTROL>30</VOLUME_CONTROL>\n";
+
+// Reads and saves as a run does, changing a value between; true when the file stayed as
+// it was and one line on standard error said so.
+bool RunLeavesTheFile(const fs::path& file, const std::string& before) {
+    ResetSettings();
+    ResetUserData();
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const fs::path log = file.parent_path() / "stderr";
+    std::FILE* out = std::fopen(log.c_str(), "w");
+    ::dup2(::fileno(out), 2);
+    LoadUserData();
+    g_nVolume = 90;
+    SaveUserData();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(out);
+    const std::string said = ReadText(log);
+    fs::remove(log);
+    std::error_code error;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, error);
+    const std::string after = ReadText(file);
+    if (after != before) std::fprintf(stderr, "the file changed (%zu bytes)\n", after.size());
+    if (std::count(said.begin(), said.end(), '\n') != 1 || said.find("KIVO.xml") == std::string::npos)
+        std::fprintf(stderr, "standard error said: \"%s\"\n", said.c_str());
+    return after == before && std::count(said.begin(), said.end(), '\n') == 1 &&
+           said.find("KIVO.xml") != std::string::npos;
+}
+
+TEST_F(UserData, AFileThatCouldNotBeReadOrIsReadOnlyStaysAsItIs) {
+    const ScopedFolder folder;
+    fs::permissions(folder.path, fs::perms::all);
+    const std::string large = std::string(USERS_FILE) + std::string(17u << 20, ' ');
+    const struct {
+        const char* what;
+        const std::string& text;
+        fs::perms mode;
+    } cases[] = {
+        {"no right to read", USERS_FILE, fs::perms::none},
+        {"read-only", USERS_FILE, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read},
+        {"larger than any of ours", large, fs::perms::owner_read | fs::perms::owner_write},
+    };
+    AsOrdinaryUser([&] {
+        int failed = 0;
+        for (const auto& c : cases) {
+            WriteText(folder.path / "KIVO.xml", c.text);
+            fs::permissions(folder.path / "KIVO.xml", c.mode);
+            if (!RunLeavesTheFile(folder.path / "KIVO.xml", c.text)) {
+                std::fprintf(stderr, "check failed: %s\n", c.what);
+                ++failed;
+            }
+            fs::remove(folder.path / "KIVO.xml");
+        }
+        return failed;
+    });
+}
+
+TEST_F(UserData, ASaveThatFindsNoPlaceSaysSo) {
+    const ScopedFolder folder;
+    fs::create_directories("config");
+    WriteText("config/Zephra", "a file where the settings folder should be");
+    fs::create_directory_symlink(folder.path / "loop", folder.path / "loop");
+    for (const char* config : {"config", "loop"}) {
+        const user_data_test::ScopedEnvironment variable("XDG_CONFIG_HOME", (folder.path / config).c_str());
+        // A working folder that is gone takes no file, even from root.
+        fs::create_directory("gone");
+        fs::current_path("gone");
+        fs::remove(folder.path / "gone");
+        ::testing::internal::CaptureStderr();
+        SaveUserData();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        fs::current_path(folder.path);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << config << ": " << said;
+        EXPECT_NE(said.find("KIVO.xml was not saved"), std::string::npos) << config << ": " << said;
+        EXPECT_NE(said.find((folder.path / config).string()), std::string::npos) << config << ": " << said;
+    }
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(PanelTest, APressOnTheVolumeThumbsEdgeHoldsItWithoutMovingIt) {
 // The user data file fills the panel through the panel state and reads it back.
 TEST_F(PanelTest, TheUserDataFileShowsItsVolumeAndSoundButtonOnThePanel) {
     SetUserDataControls(g_pPanelState.get());
-    g_nVolume = 150;  // out of range: the slider clamps, the setting keeps it
+    g_nVolume = 150;  // out of range: read back as the slider's end
     g_bSoundButtonChecked = 1;
     const std::string text = UserDataText();
     EXPECT_NE(text.find("<REFILL_TIRES>63</REFILL_TIRES>"), std::string::npos);
@@ -100,7 +100,7 @@ TEST_F(PanelTest, TheUserDataFileShowsItsVolumeAndSoundButtonOnThePanel) {
     ApplyUserDataText(text);
     EXPECT_EQ(g_pPanelState->m_anRefillMask[3], 63) << "the file's masks come back";
     EXPECT_EQ(Panel().GetSlider(ID_VOLUME)->GetValue(), 100);
-    EXPECT_EQ(g_nVolume, 150);
+    EXPECT_EQ(g_nVolume, 100);
     EXPECT_TRUE(Lit(ID_MUTE));
     EXPECT_EQ(g_bSoundButtonChecked, 1);
     SetUserDataControls(nullptr);

@@ -12,7 +12,7 @@ using platform::Vector3;
 TEST(SoundValues, MasterVolumeFollowsTheSliderDownToSilence) {
     const struct {
         int slider, expected;
-    } cases[] = {{100, 0}, {50, -1386}, {10, -4604}, {1, -9208}, {0, -10000}};
+    } cases[] = {{100, 0}, {50, -1386}, {10, -4604}, {1, -9208}, {0, -10000}, {-5, -10000}, {150, 0}};
     for (const auto& c : cases) EXPECT_EQ(MasterVolumeFromSlider(c.slider), c.expected) << c.slider;
 }
 
