@@ -1,7 +1,6 @@
 // The animation files: exact texts of both kinds, round trips, the kind rule, what
 // loading tells the editor, the identifier export, and broken files.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +15,7 @@
 #include "animation/animation_system.h"
 #include "platform/process.h"
 #include "recording_editor.h"
+#include "special_files.h"
 
 namespace {
 
@@ -232,16 +232,15 @@ TEST_F(AnimationFiles, NextPoseIdentifierAfterReadingEitherKind) {
 TEST_F(AnimationFiles, AFileThatCannotBeReadLeavesTheLibraryAsItWas) {
     const fs::path folder = fs::temp_directory_path() / ("zephra-unreadable-" + std::to_string(::getpid()));
     fs::create_directories(folder / "folder.xml");
-    ASSERT_EQ(::mkfifo((folder / "fifo.ptz").c_str(), 0600), 0);
     std::ofstream(folder / "user.xml") << "<?TZ_xml KIVO USER DATA version=\"0.5\"?>\r\n<SCORE>7</SCORE>\r\n";
     std::ofstream(folder / "empty.xml").flush();
     std::ofstream(folder / "short.ptz") << "ab";
-    const std::pair<const char*, LoadResult> cases[] = {
-        {"missing.xml", LoadResult::Unreadable},       {"missing.ptz", LoadResult::Unreadable},
-        {"folder.xml", LoadResult::Unreadable},        {"fifo.ptz", LoadResult::Unreadable},
-        {"user.xml", LoadResult::NotAnimationFile},    {"empty.xml", LoadResult::NotAnimationFile},
-        {"short.ptz", LoadResult::NotAnimationFile},
+    std::vector<std::pair<const char*, LoadResult>> cases = {
+        {"missing.xml", LoadResult::Unreadable},    {"missing.ptz", LoadResult::Unreadable},
+        {"folder.xml", LoadResult::Unreadable},     {"user.xml", LoadResult::NotAnimationFile},
+        {"empty.xml", LoadResult::NotAnimationFile}, {"short.ptz", LoadResult::NotAnimationFile},
     };
+    if (MakeFifo(folder / "fifo.ptz")) cases.push_back({"fifo.ptz", LoadResult::Unreadable});
     RecordingEditor editor;
     m_system.SetEditor(&editor);
     AddPose(1, L"A");

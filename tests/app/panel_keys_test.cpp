@@ -9,7 +9,7 @@
 #include "app/window_procedures.h"
 #include "panel/panel_dialogs.h"
 #include "panel/panel_state.h"
-#include "platform/sdl_video.h"
+#include "platform/x11/sdl_video.h"
 #include "platform/window.h"
 #include "shared/car_state.h"
 #include "shared/shell_state.h"

@@ -12,7 +12,7 @@
 #include "flight/flight_controller.h"
 #include "flight/overlay.h"
 #include "models/model.h"
-#include "platform/sdl_video.h"
+#include "platform/x11/sdl_video.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"

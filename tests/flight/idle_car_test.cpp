@@ -6,7 +6,7 @@
 
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
-#include "platform/sdl_video.h"
+#include "platform/x11/sdl_video.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"

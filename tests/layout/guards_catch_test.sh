@@ -43,6 +43,14 @@ for line in '#include <windows.h>' '#include <unistd.h>' '#ifdef _WIN32'; do
   expect fail library_headers.sh "$line in the uninstaller's shared files"
 done
 rm "$tree/src/uninstall/sequence.cpp"
+for line in '#include <windows.h>' '#include <unistd.h>' '#include <sys/stat.h>' '#if defined(__linux__)' '#ifdef _WIN32'; do
+  echo "$line" > "$tree/src/app/system.cpp"
+  expect fail library_headers.sh "$line above the platform"
+done
+rm "$tree/src/app/system.cpp"
+mkdir -p "$tree/src/platform/win32"
+echo '#include <windows.h>' > "$tree/src/platform/win32/window_win32.cpp"
+expect pass library_headers.sh "with windows.h in the platform's Windows backend"
 
 echo '#include "app/shell.h"' > "$tree/src/models/up.cpp"
 expect fail floors.sh "models including app"

@@ -1,6 +1,6 @@
 // The edit box as a text field: typing (UTF-8 in, wide text kept), the caret, selection
 // by keys and mouse, deletion and the clipboard of the test display.
-#include "platform/sdl_video.h"
+#include "platform/x11/sdl_video.h"
 #include "platform/text_input.h"
 #include "widget_test_support.h"
 

@@ -78,4 +78,21 @@ bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint
     return _close(fd) == 0 && done == bytes.size();
 }
 
+// Windows keeps who may read a file in the folder's access list, which a new file inherits:
+// a user's settings folder is the user's alone. What is left to carry over is whether the
+// file may be written at all, its read-only attribute.
+bool SetFilePermissions(std::FILE* file, std::filesystem::perms permissions) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    FILE_BASIC_INFO info{};
+    if (handle == INVALID_HANDLE_VALUE ||
+        !GetFileInformationByHandleEx(handle, FileBasicInfo, &info, sizeof info))
+        return false;
+    const bool readOnly = (permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+    const DWORD attributes = readOnly ? info.FileAttributes | FILE_ATTRIBUTE_READONLY
+                                      : info.FileAttributes & ~DWORD(FILE_ATTRIBUTE_READONLY);
+    if (attributes == info.FileAttributes) return true;
+    info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(handle, FileBasicInfo, &info, sizeof info) != 0;
+}
+
 }  // namespace platform

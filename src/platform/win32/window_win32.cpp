@@ -398,9 +398,20 @@ Point GetCursorPosition() {
 
 void SetCursorPosition(Point position) { SetCursorPos(position.x, position.y); }
 
+// Ends our capture; the window that held it is told, as on every other loss of it.
+void LoseCapture() {
+    Window* window = g_captured;
+    if (!window) return;
+    g_captured = nullptr;
+    g_releasing = true;
+    ReleaseCapture();
+    g_releasing = false;
+    g_pending.push_back(Message{window, MessageType::CaptureLost});
+}
+
 void CaptureMouse(Window& window) {
     if (g_captured == &window) return;
-    ReleaseMouse();
+    LoseCapture();
     g_captured = &window;
     SetCapture(window.hwnd);
     if (GetCapture() != window.hwnd) {
@@ -410,12 +421,8 @@ void CaptureMouse(Window& window) {
     }
 }
 
-void ReleaseMouse() {
-    if (!g_captured) return;
-    g_releasing = true;
-    ReleaseCapture();
-    g_releasing = false;
-    g_captured = nullptr;
+void ReleaseMouse(Window& window) {
+    if (g_captured == &window) LoseCapture();
 }
 
 void SetKeyboardFocus(Window& window) {

@@ -29,7 +29,7 @@
 
 #include "platform/numlock.h"
 #include "platform/process.h"
-#include "platform/sdl_video.h"
+#include "sdl_video.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include "platform/display_watch.h"
 #include "platform/message_box.h"
 #include "platform/places.h"
-#include "platform/sdl_video.h"
+#include "sdl_video.h"
 
 namespace platform::framework {
 namespace {

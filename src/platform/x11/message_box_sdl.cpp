@@ -8,7 +8,7 @@
 
 #include "platform/display_watch.h"
 #include "platform/process.h"
-#include "platform/sdl_video.h"
+#include "sdl_video.h"
 
 namespace platform {
 
