@@ -81,6 +81,8 @@ RemovalPlaces PlacesFor(InstallScope scope, const UserEnvironment& env)
     const std::string desktop = DesktopFolder(env);
     RemovalPlaces places;
     places.desktopEntry = PlaceUnder(desktop, DESKTOP_ENTRY_TAIL);
+    // The toy's start at login belongs to the user who chose it, in either scope.
+    places.autostartEntry = PlaceUnder(XdgBase(env.configHome, env.home, ".config"), AUTOSTART_ENTRY_TAIL);
     if (scope == InstallScope::System) {
         places.startMenuEntry = PlaceUnder("/usr/local/share", START_MENU_ENTRY_TAIL);
         places.menuFolder = PlaceUnder("/usr/local/share", MENU_FOLDER_TAIL);

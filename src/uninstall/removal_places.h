@@ -11,6 +11,7 @@ struct RemovalPlaces {
     std::string desktopEntry;     // <desktop folder>/Zephra.desktop
     std::string programFolder;    // .../qlx/Zephra
     std::string registration;     // .../uninstall/Pomly_Zephra
+    std::string autostartEntry;   // <config home>/autostart/zephra.desktop, written by the toy
 };
 
 enum class InstallScope { User, System };
@@ -29,6 +30,7 @@ inline constexpr const char* MENU_FOLDER_TAIL = "applications/PomlyDesktopToys/Z
 inline constexpr const char* DESKTOP_ENTRY_TAIL = "Zephra.desktop";
 inline constexpr const char* PROGRAM_FOLDER_TAIL = "qlx/Zephra";
 inline constexpr const char* REGISTRATION_TAIL = "uninstall/Pomly_Zephra";
+inline constexpr const char* AUTOSTART_ENTRY_TAIL = "autostart/zephra.desktop";
 
 UserEnvironment UserEnvironmentFromProcess();
 

@@ -45,6 +45,7 @@ int RunUninstall(const RemovalPlaces& places, const UninstallUi& ui)
     RemoveEntry(places.startMenuEntry, START_MENU_ENTRY_TAIL);
     RemoveFolder(places.menuFolder, MENU_FOLDER_TAIL);
     RemoveEntry(places.desktopEntry, DESKTOP_ENTRY_TAIL);
+    RemoveEntry(places.autostartEntry, AUTOSTART_ENTRY_TAIL);
     RemoveRegistration(places.registration);
     ui.pauseMilliseconds(REMOVAL_PAUSE_MS);
     RemoveFolder(places.programFolder, PROGRAM_FOLDER_TAIL);

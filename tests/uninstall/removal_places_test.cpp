@@ -22,26 +22,33 @@ void PrintTo(const PlacesCase& c, std::ostream* pOut) { *pOut << c.pszName; }
 const PlacesCase g_aPlacesCases[] = {
     {"HomeOnly", InstallScope::User, {"@/h", "", ""}, nullptr,
      {"@/h/.local/share/applications/Zephra.desktop", "@/h/.local/share/applications/PomlyDesktopToys/Zephra",
-      "@/h/Desktop/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra"}},
+      "@/h/Desktop/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra",
+      "@/h/.config/autostart/zephra.desktop"}},
     {"XdgVariablesAndDesktopUnderHome", InstallScope::User, {"@/h", "@/data", "@/cfg"},
      "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
      {"@/data/applications/Zephra.desktop", "@/data/applications/PomlyDesktopToys/Zephra",
-      "@/h/Schreibtisch/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/data/uninstall/Pomly_Zephra"}},
+      "@/h/Schreibtisch/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/data/uninstall/Pomly_Zephra",
+      "@/cfg/autostart/zephra.desktop"}},
     {"AbsoluteDesktopAmongOtherLines", InstallScope::User, {"@/h", "", ""},
      "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/dl\"\nXDG_DESKTOP_DIR=\"@/elsewhere/desk\"\n",
      {"@/h/.local/share/applications/Zephra.desktop", "@/h/.local/share/applications/PomlyDesktopToys/Zephra",
-      "@/elsewhere/desk/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra"}},
+      "@/elsewhere/desk/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra",
+      "@/h/.config/autostart/zephra.desktop"}},
     {"RelativeXdgValuesAreIgnored", InstallScope::User, {"@/h", "rel/data", "rel/cfg"}, nullptr,
      {"@/h/.local/share/applications/Zephra.desktop", "@/h/.local/share/applications/PomlyDesktopToys/Zephra",
-      "@/h/Desktop/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra"}},
-    {"NoHomeNoPlaces", InstallScope::User, {"", "", ""}, nullptr, {"", "", "", "", ""}},
-    {"RelativeHomeNoPlaces", InstallScope::User, {"h", "", ""}, nullptr, {"", "", "", "", ""}},
+      "@/h/Desktop/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra",
+      "@/h/.config/autostart/zephra.desktop"}},
+    {"NoHomeNoPlaces", InstallScope::User, {"", "", ""}, nullptr, {"", "", "", "", "", ""}},
+    {"RelativeHomeNoPlaces", InstallScope::User, {"h", "", ""}, nullptr, {"", "", "", "", "", ""}},
+    {"NoHomeButXdgConfigHome", InstallScope::User, {"", "", "@/cfg"}, nullptr,
+     {"", "", "", "", "", "@/cfg/autostart/zephra.desktop"}},
     {"NoHomeButXdgDataHome", InstallScope::User, {"", "@/data", ""}, nullptr,
      {"@/data/applications/Zephra.desktop", "@/data/applications/PomlyDesktopToys/Zephra", "", "",
-      "@/data/uninstall/Pomly_Zephra"}},
-    {"SystemWide", InstallScope::System, {"@/h", "@/data", ""}, nullptr,
+      "@/data/uninstall/Pomly_Zephra", ""}},
+    {"SystemWide", InstallScope::System, {"@/h", "@/data", "@/cfg"}, nullptr,
      {"/usr/local/share/applications/Zephra.desktop", "/usr/local/share/applications/PomlyDesktopToys/Zephra",
-      "@/h/Desktop/Zephra.desktop", "/opt/qlx/Zephra", "/var/lib/uninstall/Pomly_Zephra"}},
+      "@/h/Desktop/Zephra.desktop", "/opt/qlx/Zephra", "/var/lib/uninstall/Pomly_Zephra",
+      "@/cfg/autostart/zephra.desktop"}},
 };
 
 class PlacesTest : public ::testing::TestWithParam<PlacesCase> {
@@ -71,6 +78,7 @@ TEST_P(PlacesTest, FollowTheXdgRules)
     EXPECT_EQ(InScratch(c.expected.desktopEntry), places.desktopEntry);
     EXPECT_EQ(InScratch(c.expected.programFolder), places.programFolder);
     EXPECT_EQ(InScratch(c.expected.registration), places.registration);
+    EXPECT_EQ(InScratch(c.expected.autostartEntry), places.autostartEntry);
 }
 
 INSTANTIATE_TEST_SUITE_P(Environments, PlacesTest, ::testing::ValuesIn(g_aPlacesCases),
