@@ -11,6 +11,7 @@
 #include "app/car_detail.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
+#include "app/tray_menu.h"
 #include "app/window_procedures.h"
 #include "flight/flight_controller.h"
 #include "flight/idle_car.h"
@@ -66,6 +67,10 @@ void RunMessageLoop() {
             if (message.type != platform::MessageType::Paint) WakeFrames();
             continue;
         }
+        if (ServeTray()) {
+            WakeFrames();
+            continue;
+        }
         // The first frame's paints went out with the messages above.
         if (drawn && !finished) {
             FinishStartUp();
@@ -86,6 +91,7 @@ bool LoadModel(std::unique_ptr<models::CModel>& slot, const char* fileName) {
 }
 
 int Shutdown() {
+    StopTray();
     SaveUserData();
     platform::RestoreNumLock();
     SetUserDataControls(nullptr);
@@ -154,6 +160,7 @@ int RunZephra() {
     AimCamera();
 
     platform::SwitchNumLockOn();
+    StartTray();
     RunMessageLoop();
     return Shutdown();
 }

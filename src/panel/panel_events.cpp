@@ -28,7 +28,22 @@ void ChooseTab(int tab) {
     if (IsPanelButtonChecked(TABS[tab])) ShowPage(tab + 1);
 }
 
+// The sound reads the button's state each frame and the user data keeps it.
+void OnSoundButton() { g_bSoundButtonChecked = IsPanelButtonChecked(ID_MUTE) ? 1 : 0; }
+
 }  // namespace
+
+void SetSoundButton(bool checked) {
+    SetPanelButton(ID_MUTE, checked);
+    OnSoundButton();
+}
+
+void ChooseCarSize(int option) {
+    const bool larger = option == CAR_SCALE_LARGER;
+    SetPanelButton(ID_LARGER_CAR, !larger);
+    SetPanelButton(ID_SMALLER_CAR, larger);
+    SetCarScale(larger ? CAR_SCALE_LARGER : CAR_SCALE_SMALLER);
+}
 
 void LightTabOfShownPage() {
     for (int tab = 0; tab < 4; ++tab) SetPanelButton(TABS[tab], g_nPanelPage == tab + 1);
@@ -80,21 +95,13 @@ void OnDialogEvent(unsigned, int controlId, widgets::CControl* control, void*) {
         SetPanelButton(ID_PARK, false);
         StartFlight();
         break;
-    case ID_LARGER_CAR:
-        SetPanelButton(ID_LARGER_CAR, false);
-        SetPanelButton(ID_SMALLER_CAR, true);
-        SetCarScale(CAR_SCALE_LARGER);
-        break;
-    case ID_SMALLER_CAR:
-        SetPanelButton(ID_LARGER_CAR, true);
-        SetPanelButton(ID_SMALLER_CAR, false);
-        SetCarScale(CAR_SCALE_SMALLER);
-        break;
+    case ID_LARGER_CAR: ChooseCarSize(CAR_SCALE_LARGER); break;
+    case ID_SMALLER_CAR: ChooseCarSize(CAR_SCALE_SMALLER); break;
     case ID_VOLUME:
         if (control && control->GetType() == widgets::CONTROL_SLIDER)
             g_nVolume = static_cast<widgets::CSlider*>(control)->GetValue();
         break;
-    case ID_MUTE: g_bSoundButtonChecked = IsPanelButtonChecked(ID_MUTE) ? 1 : 0; break;
+    case ID_MUTE: OnSoundButton(); break;
     default:
         if (IsEditorControlId(controlId)) OnEditorEvent(controlId, control);
         break;

@@ -10,3 +10,10 @@ void OnDialogEvent(unsigned event, int controlId, widgets::CControl* control, vo
 // Lights the tab of the page shown and puts the others out, silently; the frame step keeps
 // it so after the editor has chosen a page by itself.
 void LightTabOfShownPage();
+
+// The panel's sound button set to checked (muted) or not, with what its click does; the
+// tray's menu comes this way too.
+void SetSoundButton(bool checked);
+
+// The car-size buttons' action for CAR_SCALE_LARGER or CAR_SCALE_SMALLER, also the tray's.
+void ChooseCarSize(int option);
