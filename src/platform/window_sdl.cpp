@@ -121,10 +121,12 @@ void SetInputHint(Window& window, bool input) {
 }
 
 // Window managers and tools tell windows apart by their class.
+// The instance name is the window's class; the class is the program's, which desktops
+// match with the desktop entry's StartupWMClass.
 void SetClassName(Window& window, const char* name) {
     XClassHint hint;
     hint.res_name = const_cast<char*>(name);
-    hint.res_class = const_cast<char*>(name);
+    hint.res_class = const_cast<char*>("Zephra");
     XSetClassHint(window.display, window.xid, &hint);
 }
 
