@@ -12,6 +12,7 @@
 #include "app/car_detail.h"
 #include "app/device_resources.h"
 #include "app/frame_step.h"
+#include "app/tray_menu.h"
 #include "app/window_procedures.h"
 #include "flight/flight_controller.h"
 #include "flight/idle_car.h"
@@ -71,6 +72,10 @@ void RunMessageLoop() {
             if (message.type != platform::MessageType::Paint) WakeFrames();
             continue;
         }
+        if (ServeTray()) {
+            WakeFrames();
+            continue;
+        }
         // The first frame's paints went out with the messages above.
         if (drawn && !finished) {
             FinishStartUp();
@@ -106,6 +111,7 @@ void SaveToySettingsAtExit() {
 }
 
 int Shutdown() {
+    StopTray();
     SaveUserData();
     SaveToySettingsAtExit();
     platform::RestoreNumLock();
@@ -176,6 +182,7 @@ int RunZephra() {
     RestoreToySettings();
 
     platform::SwitchNumLockOn();
+    StartTray();
     RunMessageLoop();
     return Shutdown();
 }

@@ -28,7 +28,15 @@ void ChooseTab(int tab) {
     if (IsPanelButtonChecked(TABS[tab])) ShowPage(tab + 1);
 }
 
+// The sound reads the button's state each frame and the user data keeps it.
+void OnSoundButton() { g_bSoundButtonChecked = IsPanelButtonChecked(ID_MUTE) ? 1 : 0; }
+
 }  // namespace
+
+void SetSoundButton(bool checked) {
+    SetPanelButton(ID_MUTE, checked);
+    OnSoundButton();
+}
 
 void LightTabOfShownPage() {
     for (int tab = 0; tab < 4; ++tab) SetPanelButton(TABS[tab], g_nPanelPage == tab + 1);
@@ -97,7 +105,7 @@ void OnDialogEvent(unsigned, int controlId, widgets::CControl* control, void*) {
         if (control && control->GetType() == widgets::CONTROL_SLIDER)
             g_nVolume = static_cast<widgets::CSlider*>(control)->GetValue();
         break;
-    case ID_MUTE: g_bSoundButtonChecked = IsPanelButtonChecked(ID_MUTE) ? 1 : 0; break;
+    case ID_MUTE: OnSoundButton(); break;
     default:
         if (IsEditorControlId(controlId)) OnEditorEvent(controlId, control);
         break;

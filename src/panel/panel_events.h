@@ -3,7 +3,7 @@
 
 #include "widgets/dialog.h"
 
-// The settings page's car size, as its two buttons choose it.
+// The settings page's car size, as its two buttons choose it; the tray's menu too.
 void ChooseCarSize(bool smaller);
 
 // The one event handler of all six dialogs; it goes by the control id alone and does
@@ -13,3 +13,7 @@ void OnDialogEvent(unsigned event, int controlId, widgets::CControl* control, vo
 // Lights the tab of the page shown and puts the others out, silently; the frame step keeps
 // it so after the editor has chosen a page by itself.
 void LightTabOfShownPage();
+
+// The panel's sound button set to checked (muted) or not, with what its click does; the
+// tray's menu comes this way too.
+void SetSoundButton(bool checked);

@@ -10,6 +10,8 @@ struct RemovalPlaces {
     std::string desktopEntry;
     std::string programFolder;
     std::string registration;
+    // The toy's start at login; empty where the platform has none, and then not looked for.
+    std::string autostartEntry;
     std::string unknownWhy;
 };
 
@@ -20,6 +22,7 @@ extern const char* const START_MENU_ENTRY_TAIL;
 extern const char* const MENU_FOLDER_TAIL;
 extern const char* const DESKTOP_ENTRY_TAIL;
 extern const char* const PROGRAM_FOLDER_TAIL;
+extern const char* const AUTOSTART_ENTRY_TAIL;
 
 // True when path (UTF-8) is absolute, already in normal form, and ends in the components
 // of tail with at least one folder before them; anything else is never removed.

@@ -43,6 +43,9 @@ int RunUninstall(const RemovalPlaces& places, const UninstallUi& ui)
         Append(left, DeleteTree(places.menuFolder, true));
     if (MayRemove("the desktop entry", places.desktopEntry, DESKTOP_ENTRY_TAIL, places, left))
         Append(left, RemoveFileEntry(places.desktopEntry));
+    if (!places.autostartEntry.empty() &&
+        MayRemove("the start at login", places.autostartEntry, AUTOSTART_ENTRY_TAIL, places, left))
+        Append(left, RemoveFileEntry(places.autostartEntry));
     if (MayRemove("the uninstall registration", places.registration, nullptr, places, left))
         Append(left, RemoveRegistration(places.registration));
     ui.pauseMilliseconds(REMOVAL_PAUSE_MS);

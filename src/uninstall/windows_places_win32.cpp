@@ -10,6 +10,8 @@ const char* const START_MENU_ENTRY_TAIL = "Zephra.lnk";
 const char* const MENU_FOLDER_TAIL = "PomlyDesktopToys\\Zephra";
 const char* const DESKTOP_ENTRY_TAIL = "Zephra.lnk";
 const char* const PROGRAM_FOLDER_TAIL = "qlx\\Zephra";
+// The toy starts at login only on the Linux desktop: no such place here.
+const char* const AUTOSTART_ENTRY_TAIL = "";
 
 namespace {
 

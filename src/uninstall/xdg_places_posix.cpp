@@ -8,6 +8,7 @@ const char* const START_MENU_ENTRY_TAIL = "applications/Zephra.desktop";
 const char* const MENU_FOLDER_TAIL = "applications/PomlyDesktopToys/Zephra";
 const char* const DESKTOP_ENTRY_TAIL = "Zephra.desktop";
 const char* const PROGRAM_FOLDER_TAIL = "qlx/Zephra";
+const char* const AUTOSTART_ENTRY_TAIL = "autostart/zephra.desktop";
 
 namespace {
 
@@ -85,6 +86,8 @@ RemovalPlaces PlacesFor(InstallScope scope, const UserEnvironment& env)
     const std::string desktop = DesktopFolder(env);
     RemovalPlaces places;
     places.desktopEntry = PlaceUnder(desktop, DESKTOP_ENTRY_TAIL);
+    // The toy's start at login belongs to the user who chose it, in either scope.
+    places.autostartEntry = PlaceUnder(XdgBase(env.configHome, env.home, ".config"), AUTOSTART_ENTRY_TAIL);
     if (!IsAbsolute(env.home))
         places.unknownWhy = "HOME is not set to an absolute folder";
     if (scope == InstallScope::System) {

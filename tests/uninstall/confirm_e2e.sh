@@ -5,6 +5,12 @@ set -euo pipefail
 . "$ZEPHRA_SOURCE_DIR/tests/uninstall/e2e_lib.sh"
 
 install_zephra
+[ "$(cat "$registration/version")" = "$EXPECTED_VERSION" ] || fail "registered version $(cat "$registration/version")"
+# The toy's start at login goes with it.
+autostart="$XDG_CONFIG_HOME/autostart/zephra.desktop"
+mkdir -p "${autostart%/*}"
+printf '[Desktop Entry]\nType=Application\nName=Zephra\nExec=zephra\n' >"$autostart"
+places+=("$autostart")
 for uninstall_program in "$program/zephra-uninstall" "$ZEPHRA_STAGE_DIR/zephra-uninstall"; do
   start_uninstaller "$uninstall_program"
   press Return "$CONFIRM"

@@ -20,6 +20,7 @@ protected:
         WriteTextFile(m_places.startMenuEntry, "[Desktop Entry]\n");
         WriteTextFile(fs::path(m_places.menuFolder) / "Zephra.desktop", "[Desktop Entry]\n");
         WriteTextFile(m_places.desktopEntry, "[Desktop Entry]\n");
+        WriteTextFile(m_places.autostartEntry, "[Desktop Entry]\n");
         WriteTextFile(fs::path(m_places.programFolder) / "zephra", "program");
         WriteTextFile(fs::path(m_places.programFolder) / "UI/skin.png", "picture");
         WriteTextFile(fs::path(m_places.registration) / "display-name", "Zephra\n");
@@ -85,6 +86,7 @@ TEST_F(UninstallSequenceTest, ConfirmedRunRemovesInOrderAndReports)
     // The program folder goes only after the first pause.
     EXPECT_EQ((std::vector<std::vector<bool>>{{false, false, false, true, false}, ALL_GONE}), atPauses);
     EXPECT_EQ(ALL_GONE, Present());
+    EXPECT_FALSE(fs::exists(m_places.autostartEntry)) << "the start at login goes with the toy";
     EXPECT_TRUE(m_shownLeft.empty());
 
     m_calls.clear();

@@ -24,26 +24,33 @@ const char* const NO_HOME = "HOME is not set to an absolute folder";
 const PlacesCase g_aPlacesCases[] = {
     {"HomeOnly", InstallScope::User, {"@/h", "", ""}, nullptr,
      {"@/h/.local/share/applications/Zephra.desktop", "@/h/.local/share/applications/PomlyDesktopToys/Zephra",
-      "@/h/Desktop/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra", ""}},
+      "@/h/Desktop/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra",
+      "@/h/.config/autostart/zephra.desktop", ""}},
     {"XdgVariablesAndDesktopUnderHome", InstallScope::User, {"@/h", "@/data", "@/cfg"},
      "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
      {"@/data/applications/Zephra.desktop", "@/data/applications/PomlyDesktopToys/Zephra",
-      "@/h/Schreibtisch/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/data/uninstall/Pomly_Zephra", ""}},
+      "@/h/Schreibtisch/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/data/uninstall/Pomly_Zephra",
+      "@/cfg/autostart/zephra.desktop", ""}},
     {"AbsoluteDesktopAmongOtherLines", InstallScope::User, {"@/h", "", ""},
      "# written by xdg-user-dirs-update\nXDG_DOWNLOAD_DIR=\"$HOME/dl\"\nXDG_DESKTOP_DIR=\"@/elsewhere/desk\"\n",
      {"@/h/.local/share/applications/Zephra.desktop", "@/h/.local/share/applications/PomlyDesktopToys/Zephra",
-      "@/elsewhere/desk/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra", ""}},
+      "@/elsewhere/desk/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra",
+      "@/h/.config/autostart/zephra.desktop", ""}},
     {"RelativeXdgValuesAreIgnored", InstallScope::User, {"@/h", "rel/data", "rel/cfg"}, nullptr,
      {"@/h/.local/share/applications/Zephra.desktop", "@/h/.local/share/applications/PomlyDesktopToys/Zephra",
-      "@/h/Desktop/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra", ""}},
-    {"NoHomeNoPlaces", InstallScope::User, {"", "", ""}, nullptr, {"", "", "", "", "", NO_HOME}},
-    {"RelativeHomeNoPlaces", InstallScope::User, {"h", "", ""}, nullptr, {"", "", "", "", "", NO_HOME}},
+      "@/h/Desktop/Zephra.desktop", "@/h/.local/opt/qlx/Zephra", "@/h/.local/share/uninstall/Pomly_Zephra",
+      "@/h/.config/autostart/zephra.desktop", ""}},
+    {"NoHomeNoPlaces", InstallScope::User, {"", "", ""}, nullptr, {"", "", "", "", "", "", NO_HOME}},
+    {"RelativeHomeNoPlaces", InstallScope::User, {"h", "", ""}, nullptr, {"", "", "", "", "", "", NO_HOME}},
+    {"NoHomeButXdgConfigHome", InstallScope::User, {"", "", "@/cfg"}, nullptr,
+     {"", "", "", "", "", "@/cfg/autostart/zephra.desktop", NO_HOME}},
     {"NoHomeButXdgDataHome", InstallScope::User, {"", "@/data", ""}, nullptr,
      {"@/data/applications/Zephra.desktop", "@/data/applications/PomlyDesktopToys/Zephra", "", "",
-      "@/data/uninstall/Pomly_Zephra", NO_HOME}},
+      "@/data/uninstall/Pomly_Zephra", "", NO_HOME}},
     {"SystemWide", InstallScope::System, {"@/h", "@/data", ""}, nullptr,
      {"/usr/local/share/applications/Zephra.desktop", "/usr/local/share/applications/PomlyDesktopToys/Zephra",
-      "@/h/Desktop/Zephra.desktop", "/opt/qlx/Zephra", "/var/lib/uninstall/Pomly_Zephra", ""}},
+      "@/h/Desktop/Zephra.desktop", "/opt/qlx/Zephra", "/var/lib/uninstall/Pomly_Zephra",
+      "@/h/.config/autostart/zephra.desktop", ""}},
 };
 
 class PlacesTest : public ::testing::TestWithParam<PlacesCase> {
@@ -73,6 +80,7 @@ TEST_P(PlacesTest, FollowTheXdgRules)
     EXPECT_EQ(InScratch(c.expected.desktopEntry), places.desktopEntry);
     EXPECT_EQ(InScratch(c.expected.programFolder), places.programFolder);
     EXPECT_EQ(InScratch(c.expected.registration), places.registration);
+    EXPECT_EQ(InScratch(c.expected.autostartEntry), places.autostartEntry);
     EXPECT_EQ(c.expected.unknownWhy, places.unknownWhy);
 }
 

@@ -30,6 +30,7 @@
 #include "platform/numlock.h"
 #include "platform/process.h"
 #include "sdl_video.h"
+#include "platform/wait_sources.h"
 
 namespace platform {
 
@@ -765,11 +766,14 @@ void WaitOnConnection(Display* display, double seconds) {
         g_pumpDue = true;
         return;
     }
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    // The toy's other connections wake the wait too; their owners look at them in the loop.
+    const WaitSourceList sources = WaitSources();
+    std::vector<pollfd> fds{{ConnectionNumber(display), POLLIN, 0}};
+    for (int i = 0; i < sources.count; ++i) fds.push_back({sources.fds[i], POLLIN, 0});
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
     const timespec timeout{time_t(nanoseconds.count() / 1000000000), long(nanoseconds.count() % 1000000000)};
     // News, or a signal: the pump looks either way.
-    if (ppoll(&connection, 1, &timeout, nullptr) != 0) g_pumpDue = true;
+    if (ppoll(fds.data(), nfds_t(fds.size()), &timeout, nullptr) != 0) g_pumpDue = true;
 }
 
 const CompositorQuery& QueryCompositor() {
