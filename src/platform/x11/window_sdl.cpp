@@ -30,7 +30,7 @@
 #include "platform/numlock.h"
 #include "platform/process.h"
 #include "sdl_video.h"
-#include "platform/wait_sources.h"
+#include "wait_sources.h"
 
 namespace platform {
 

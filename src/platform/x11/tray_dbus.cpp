@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/tray.h"
-#include "platform/wait_sources.h"
+#include "wait_sources.h"
 
 namespace platform::tray {
 namespace {

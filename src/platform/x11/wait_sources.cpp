@@ -1,4 +1,4 @@
-#include "platform/wait_sources.h"
+#include "wait_sources.h"
 
 #include <algorithm>
 #include <vector>
