@@ -24,10 +24,12 @@
 #include "panel/panel_events.h"
 #include "panel/strips.h"
 #include "platform/framework.h"
+#include "platform/monitors.h"
 #include "platform/shell_open.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
+#include "shared/desktop.h"
 #include "shared/settings.h"
 #include "shared/shell_state.h"
 #include "shared/widget_state.h"
@@ -589,14 +591,20 @@ void ResetFrameClock() { g_frameClock = FrameClock{}; }
 
 FrameInput SampleFrameInput() { return {platform::GetCursorPosition(), g_fTime}; }
 
-// The screen can change its size under the toy (a new resolution, a monitor switched); a
-// look once a second costs one round trip to the server.
-void WatchScreenSize() {
+// The monitors can change under the toy (one added or removed, a new resolution, another
+// arrangement or primary), and so can the active window. The server's news brings them
+// within a frame; a look once a second, a few round trips, covers a server that sends none.
+void WatchDesktop() {
     static double nextLook = 0;
-    if (g_fTime < nextLook) return;
-    nextLook = g_fTime + 1.0;
-    const platform::Point size = platform::GetScreenSize();
-    ChangeScreenSize(size.x, size.y);
+    const unsigned news = platform::TakeDesktopNews();
+    const bool due = g_fTime >= nextLook;
+    if (due) nextLook = g_fTime + 1.0;
+    if ((due || (news & platform::NEWS_MONITORS)) && ChangeMonitors(platform::ReadMonitors())) {
+        // Every kept picture was drawn for the old arrangement.
+        ResetRenderPasses();
+        WakeFrames();
+    }
+    if (due || (news & platform::NEWS_ACTIVE_WINDOW)) g_fullScreenArea = platform::FullScreenWindowArea();
 }
 
 void ResetRenderPasses() {
@@ -615,7 +623,7 @@ size_t TurntablePicturesBytes() { return g_turntable.bytes; }
 
 bool FrameStep() {
     if (!BeginFrame()) return false;
-    WatchScreenSize();
+    WatchDesktop();
     UpdateFrame(g_fElapsed, SampleFrameInput());
     const PassesDrawn drawn = RenderFrame();
     const bool panelPainted = Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);
