@@ -484,8 +484,23 @@ bool TurntableCarPass(platform::Device& device, int step) {
     return rendered;
 }
 
+// The car gone under a full-screen window: its picture white once, so that the popup
+// shows nothing and takes no clicks.
+bool HiddenCarPass(platform::Device& device) {
+    static PassInputs hidden;
+    hidden.Clear();
+    hidden.Add(-1.0f);
+    if (!g_carPass.NeedsDrawing(hidden)) return false;
+    const platform::PixelRect area = platform::Union(Anywhere(g_carTargetArea), Anywhere(g_carShownArea));
+    if (!BeginPass(device, g_carSurfaces, area) || !EndPass(device, g_carSurfaces, area)) return CarPassFailed();
+    g_carTargetArea = g_carShownArea = platform::PixelRect{};
+    g_carDrawn.places.clear();
+    return true;
+}
+
 // The car pass: true when the car's popup has a new picture.
 bool CarPass(platform::Device& device) {
+    if (g_bCarHidden) return HiddenCarPass(device);
     const std::optional<int> step =
         OnTurntable() ? TurntableStep(g_pCarModel->m_pRoot->TransformationMatrix) : std::nullopt;
     if (step) return TurntableCarPass(device, *step);
@@ -642,6 +657,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
         // (the trackball's handler lets the mouse go); else they would only wake the loop.
         g_pSoundEffects->RunTimer(g_bSliderDrag != 0);
     }
+    HideUnderFullScreen();
     switch (g_nAppMode) {
     case MODE_IDLE:
         FadeIn();

@@ -169,10 +169,11 @@ start_private_xorg() {
 
 # two_monitors: a 1920 × 1080 monitor on the left, the primary, and a 1280 × 1024 one on
 # its right, their tops level: an L-shaped desktop whose corner below the right monitor
-# no monitor shows.
+# no monitor shows. The one output spans both, as the server keeps the pointer on outputs.
 two_monitors() {
-  xrandr --output DUMMY0 --mode 1920x1080 --primary
-  xrandr --fb 3200x1080
+  xrandr --newmode 3200x1080 288.00 3200 3408 3744 4288 1080 1083 1093 1120 -hsync +vsync
+  xrandr --addmode DUMMY0 3200x1080
+  xrandr --fb 3200x1080 --output DUMMY0 --mode 3200x1080 --primary
   xrandr --setmonitor LEFT 1920/510x1080/290+0+0 DUMMY0
   xrandr --setmonitor RIGHT 1280/340x1024/270+1920+0 none
 }
