@@ -24,10 +24,12 @@
 #include "panel/panel_events.h"
 #include "panel/strips.h"
 #include "platform/framework.h"
+#include "platform/monitors.h"
 #include "platform/shell_open.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
+#include "shared/desktop.h"
 #include "shared/settings.h"
 #include "shared/shell_state.h"
 #include "shared/widget_state.h"
@@ -482,8 +484,23 @@ bool TurntableCarPass(platform::Device& device, int step) {
     return rendered;
 }
 
+// The car gone under a full-screen window: its picture white once, so that the popup
+// shows nothing and takes no clicks.
+bool HiddenCarPass(platform::Device& device) {
+    static PassInputs hidden;
+    hidden.Clear();
+    hidden.Add(-1.0f);
+    if (!g_carPass.NeedsDrawing(hidden)) return false;
+    const platform::PixelRect area = platform::Union(Anywhere(g_carTargetArea), Anywhere(g_carShownArea));
+    if (!BeginPass(device, g_carSurfaces, area) || !EndPass(device, g_carSurfaces, area)) return CarPassFailed();
+    g_carTargetArea = g_carShownArea = platform::PixelRect{};
+    g_carDrawn.places.clear();
+    return true;
+}
+
 // The car pass: true when the car's popup has a new picture.
 bool CarPass(platform::Device& device) {
+    if (g_bCarHidden) return HiddenCarPass(device);
     const std::optional<int> step =
         OnTurntable() ? TurntableStep(g_pCarModel->m_pRoot->TransformationMatrix) : std::nullopt;
     if (step) return TurntableCarPass(device, *step);
@@ -589,14 +606,20 @@ void ResetFrameClock() { g_frameClock = FrameClock{}; }
 
 FrameInput SampleFrameInput() { return {platform::GetCursorPosition(), g_fTime}; }
 
-// The screen can change its size under the toy (a new resolution, a monitor switched); a
-// look once a second costs one round trip to the server.
-void WatchScreenSize() {
+// The monitors can change under the toy (one added or removed, a new resolution, another
+// arrangement or primary), and so can the active window. The server's news brings them
+// within a frame; a look once a second, a few round trips, covers a server that sends none.
+void WatchDesktop() {
     static double nextLook = 0;
-    if (g_fTime < nextLook) return;
-    nextLook = g_fTime + 1.0;
-    const platform::Point size = platform::GetScreenSize();
-    ChangeScreenSize(size.x, size.y);
+    const unsigned news = platform::TakeDesktopNews();
+    const bool due = g_fTime >= nextLook;
+    if (due) nextLook = g_fTime + 1.0;
+    if ((due || (news & platform::NEWS_MONITORS)) && ChangeMonitors(platform::ReadMonitors())) {
+        // Every kept picture was drawn for the old arrangement.
+        ResetRenderPasses();
+        WakeFrames();
+    }
+    if (due || (news & platform::NEWS_ACTIVE_WINDOW)) g_fullScreenArea = platform::FullScreenWindowArea();
 }
 
 void ResetRenderPasses() {
@@ -615,7 +638,7 @@ size_t TurntablePicturesBytes() { return g_turntable.bytes; }
 
 bool FrameStep() {
     if (!BeginFrame()) return false;
-    WatchScreenSize();
+    WatchDesktop();
     UpdateFrame(g_fElapsed, SampleFrameInput());
     const PassesDrawn drawn = RenderFrame();
     const bool panelPainted = Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);
@@ -634,6 +657,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
         // (the trackball's handler lets the mouse go); else they would only wake the loop.
         g_pSoundEffects->RunTimer(g_bSliderDrag != 0);
     }
+    HideUnderFullScreen();
     switch (g_nAppMode) {
     case MODE_IDLE:
         FadeIn();

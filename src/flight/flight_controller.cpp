@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "animation/animation_system.h"
+#include "flight/overlay.h"
 #include "models/model.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
+#include "shared/desktop.h"
 #include "shared/shell_state.h"
 #include "sound/sound_effects.h"
 
@@ -47,10 +49,14 @@ bool DownKeys() { return g_bKeyDown || g_bKeyDownLeft || g_bKeyDownRight; }
 bool LeftKeys() { return g_bKeyLeft || g_bKeyUpLeft || g_bKeyDownLeft; }
 bool RightKeys() { return g_bKeyRight || g_bKeyUpRight || g_bKeyDownRight; }
 
-// The altitude the gauges show: true height, stretched above 400 units.
-float AltitudeOf(float contactY) {
-    return contactY < 400 ? contactY - CONTACT_HEIGHT : (contactY - 400) * 1.5f + 400;
+// The altitude the gauges show: true height over the ground, stretched above 400 units.
+float AltitudeOf(float contactY, float ground) {
+    const float y = contactY - ground;
+    return y < 400 ? y - CONTACT_HEIGHT : (y - 400) * 1.5f + 400;
 }
+
+// The top of the monitor the screen point is over: the top-edge rules measure from it.
+float TopOver(Vector3 screen) { return float(MonitorUnder(g_monitors, screen.x, screen.y).bounds.top); }
 
 }  // namespace
 
@@ -79,14 +85,19 @@ void CFlightController::Reset() {
 bool CFlightController::Update(float dt, const FrameInput& input) {
     if (!g_pCarModel || !g_pCarModel->m_pRoot) return false;
     m_pRootMatrix = &g_pCarModel->m_pRoot->TransformationMatrix;
+    const platform::MonitorInfo& under = MonitorUnderCar(g_vCarPosition);
+    // A car standing on the ground steps onto the ground of the monitor it crossed into.
+    const float ground = GroundLift(under);
+    if (m_nState == STATE_GROUND && g_nFlightPhase != PHASE_START) g_vCarPosition.y += ground - m_fGround;
+    m_fGround = ground;
     if (g_nFlightPhase == PHASE_START) {
-        g_fAltitude = g_vCarPosition.y - GROUND_HEIGHT;
+        g_fAltitude = g_vCarPosition.y - m_fGround - GROUND_HEIGHT;
         m_nState = STATE_START;
-        return StartSequence(dt);
+        return StartSequence(dt, PadOf(under, g_vPadPos));
     }
     SteeringInput(dt, input.cursor);
     if (m_nState == STATE_GROUND) {
-        g_fAltitude = g_vCarPosition.y - GROUND_HEIGHT;
+        g_fAltitude = g_vCarPosition.y - m_fGround - GROUND_HEIGHT;
         GroundStep(dt);
     } else if (g_fCarSpeed < FAST_SPEED) {
         SlowStep(dt, input.time);
@@ -97,7 +108,7 @@ bool CFlightController::Update(float dt, const FrameInput& input) {
     return false;
 }
 
-bool CFlightController::StartSequence(float dt) {
+bool CFlightController::StartSequence(float dt, Vector3 pad) {
     if (g_pAnimationSystem) {
         if (g_pAnimationSystem->m_nGroupCState == PART_RETRACTED) g_pAnimationSystem->ToggleGroupC();
         if (g_pAnimationSystem->m_nNacelleState == PART_RETRACTED) g_pAnimationSystem->ToggleNacelles();
@@ -110,7 +121,7 @@ bool CFlightController::StartSequence(float dt) {
     SetTranslation(*m_pRootMatrix, g_vCarPosition);
     models::UpdateCombinedMatrices(g_pCarModel->m_pRoot, &g_mWorld);
 
-    g_vCarPosition = platform::SmoothApproach(g_vCarPosition, g_vPadPos, 0.7f, dt);
+    g_vCarPosition = platform::SmoothApproach(g_vCarPosition, pad, 0.7f, dt);
 
     if (!m_bStartSound) {
         m_fStartTime += dt;
@@ -153,37 +164,43 @@ void CFlightController::SteeringInput(float dt, platform::Point cursor) {
     m_fYawIn = h + (m_fYawIn - h) * smoothing;
     m_fPitchIn = v + (m_fPitchIn - v) * smoothing;
 
-    // The cursor jumps to the far edge so that the mouse can turn the car forever.
-    if (cursor.x == 0) {
-        platform::SetCursorPosition({W - 2, cursor.y});
-        g_fLastCursorX = float(W);
-    } else if (cursor.x < W) {
+    // The cursor jumps to the far edge so that the mouse can turn the car forever: at the
+    // desktop's outer edges only, so that it passes freely from one monitor to the next.
+    const Span row = DesktopRow(g_monitors, float(cursor.y));
+    const Span column = DesktopColumn(g_monitors, float(cursor.x));
+    const int left = int(row.low), right = int(row.high), top = int(column.low), bottom = int(column.high);
+    if (cursor.x <= left) {
+        platform::SetCursorPosition({right - 2, cursor.y});
+        g_fLastCursorX = float(right);
+    } else if (cursor.x < right) {
         g_fLastCursorX = float(cursor.x);
     } else {
-        platform::SetCursorPosition({2, cursor.y});
-        g_fLastCursorX = 0.0f;
+        platform::SetCursorPosition({left + 2, cursor.y});
+        g_fLastCursorX = float(left);
     }
-    if (cursor.y == 0) {
-        platform::SetCursorPosition({cursor.x, H - 2});
-        g_fLastCursorY = float(H);
-    } else if (cursor.y < H - 3) {
+    if (cursor.y <= top) {
+        platform::SetCursorPosition({cursor.x, bottom - 2});
+        g_fLastCursorY = float(bottom);
+    } else if (cursor.y < bottom - 3) {
         g_fLastCursorY = float(cursor.y);
     } else {
-        platform::SetCursorPosition({cursor.x, 2});
-        g_fLastCursorY = 0.0f;
+        platform::SetCursorPosition({cursor.x, top + 2});
+        g_fLastCursorY = float(top);
     }
 }
 
 void CFlightController::SpeedKeysAndEdgeBrake(float dt) {
     const Vector3 screen = ProjectToScreen(g_vCarPosition);
-    if (m_fLiftIn < 0 && screen.y < 20) m_fClimbRate = m_fLiftIn = 0.0f;
+    if (m_fLiftIn < 0 && screen.y < TopOver(screen) + 20) m_fClimbRate = m_fLiftIn = 0.0f;
     if (!g_bEdgeBrakeSeen) {
         g_fLastCarScreenX = screen.x;
         g_fLastCarZ = g_vCarPosition.z;
         g_bEdgeBrakeSeen = 1;
     }
-    const bool brake = (screen.x < g_fLastCarScreenX && screen.x < 20) ||
-                       (screen.x > g_fLastCarScreenX && screen.x > float(g_nScreenWidth - 20)) ||
+    // Only at the desktop's outer edges: the car crosses where two monitors meet.
+    const Span row = DesktopRow(g_monitors, screen.y);
+    const bool brake = (screen.x < g_fLastCarScreenX && screen.x < row.low + 20) ||
+                       (screen.x > g_fLastCarScreenX && screen.x > row.high - 20) ||
                        (g_vCarPosition.z < g_fLastCarZ && g_vCarPosition.z < 3);
     if (brake) {
         g_fCarSpeed *= std::exp(-4 * dt);
@@ -216,9 +233,9 @@ CFlightController::Contact CFlightController::ContactPointStep(float dt, float t
         g_fCarSpeed *= std::exp(-2 * dt);
         R = P + m_vHeading * (UNITS_PER_SPEED * g_fCarSpeed * dt) - UNDERSIDE * U;
         m_fClimbRate = (a / 6 + 1.0f / 30) * m_fTouchdownRate;
-        if (R.y < CONTACT_HEIGHT) {
+        if (R.y < m_fGround + CONTACT_HEIGHT) {
             m_nState = STATE_GROUND;
-            R.y = CONTACT_HEIGHT;
+            R.y = m_fGround + CONTACT_HEIGHT;
         } else {
             R.y += m_fClimbRate * dt + 0.03f * std::sin(2 * time) * a * 0.2f;
         }
@@ -226,7 +243,7 @@ CFlightController::Contact CFlightController::ContactPointStep(float dt, float t
         // Near the top edge and facing the viewer, the car turns back into the screen.
         Vector3 target = F;
         const Vector3 screen = ProjectToScreen(P);
-        if (screen.y < 100 && -F.z > 0) {
+        if (screen.y < TopOver(screen) + 100 && -F.z > 0) {
             const float d = P.z - g_vEye.z;
             float x = std::tan(std::acos(-F.z)) * d;
             if (F.x < 0) x = -x;
@@ -255,7 +272,7 @@ CFlightController::Contact CFlightController::ContactPointStep(float dt, float t
     }
 
     const Vector3 screen = ProjectToScreen(R);
-    g_fAltitude = AltitudeOf(R.y);
+    g_fAltitude = AltitudeOf(R.y, m_fGround);
     return {R, screen};
 }
 
@@ -278,10 +295,11 @@ void CFlightController::SlowStep(float dt, float time) {
 
     const Vector3 U = Row(*m_pRootMatrix, 1);
     const Contact contact = ContactPointStep(dt, time);
-    // Far off the left edge the car waits until steering brings it back.
-    if (contact.screen.x > -180) {
+    // Far off the desktop's left edge the car waits until steering brings it back.
+    if (contact.screen.x > DesktopRow(g_monitors, contact.screen.y).low - 180) {
         g_vCarPosition = contact.point + UNDERSIDE * U;
-        if (g_vCarPosition.y <= GROUND_HEIGHT) g_vCarPosition.y = GROUND_HEIGHT;
+        const float standing = m_fGround + GROUND_HEIGHT;
+        if (g_vCarPosition.y <= standing) g_vCarPosition.y = standing;
     }
 }
 
@@ -306,9 +324,11 @@ void CFlightController::FastStep(float dt, float time) {
     *m_pRootMatrix = m_mRoll * m_mPitch * m_mYaw;
 
     const Contact contact = ContactPointStep(dt, time);
-    if (contact.screen.y > 0) g_bOnScreen = 1;
     const Vector3 S = contact.screen;
-    const bool away = S.y < -20 || S.x < -100 || S.x > float(W + 100) || g_vCarPosition.z > 5000;
+    const float top = TopOver(S);
+    if (S.y > top) g_bOnScreen = 1;
+    const Span row = DesktopRow(g_monitors, S.y);
+    const bool away = S.y < top - 20 || S.x < row.low - 100 || S.x > row.high + 100 || g_vCarPosition.z > 5000;
     if (away && g_bOnScreen) {
         // Back in from above the viewer, flying into the screen until it is seen again.
         g_bOnScreen = 0;

@@ -15,8 +15,9 @@ constexpr int STATE_TOUCHDOWN = 2;
 constexpr int STATE_SLOW = 3;
 constexpr int STATE_FAST = 5;
 
-// Where the start sequence sets the car down: standing on the ground, its origin 2.874
-// above its underside and the ground at contact height 0.726.
+// Where the start sequence sets the car down on the primary monitor: standing on the
+// ground, its origin 2.874 above its underside and the ground at contact height 0.726.
+// Over another monitor the pad lies on that monitor's ground (PadOf).
 inline platform::Vector3 g_vPadPos{0.0f, 3.6f, 3.0f};
 
 // Cleared when the car leaves the screen in fast flight and brought back there from
@@ -63,6 +64,8 @@ public:
     int m_bEngineRunning = 0;
     float m_fStartTime = 0.0f;
     float m_fLiftoffTime = 0.0f;
+    // How much higher than the primary's the ground under the car lies (GroundLift).
+    float m_fGround = 0.0f;
 
 private:
     struct Contact {
@@ -70,7 +73,7 @@ private:
         platform::Vector3 screen;
     };
 
-    bool StartSequence(float dt);
+    bool StartSequence(float dt, platform::Vector3 pad);
     void SteeringInput(float dt, platform::Point cursor);
     void SpeedKeysAndEdgeBrake(float dt);
     void GroundStep(float dt);

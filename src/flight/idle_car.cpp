@@ -1,10 +1,13 @@
 #include "flight/idle_car.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "flight/overlay.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
+#include "shared/desktop.h"
+#include "shared/settings.h"
 #include "shared/shell_state.h"
 #include "shared/widget_state.h"
 
@@ -81,6 +84,36 @@ void FadeIn() {
     if (g_fPanelWindowAlpha > 255) g_fPanelWindowAlpha = 255;
 }
 
+namespace {
+
+bool UnderFullScreenWindow() {
+    if (!g_bHideUnderFullScreen || g_nAppMode != MODE_IDLE || !g_fullScreenArea) return false;
+    const platform::PixelRect& area = *g_fullScreenArea;
+    const platform::MonitorInfo& covered =
+        MonitorUnder(g_monitors, 0.5f * float(area.left + area.right), 0.5f * float(area.top + area.bottom));
+    return MonitorUnderCar(g_vCarPosition) == covered;
+}
+
+bool g_bDimmed = false;  // the car's alpha is lowered for a full-screen window
+
+}  // namespace
+
+void HideUnderFullScreen() {
+    if (g_bFadeIn) return;  // the start's fade-in goes first
+    if (UnderFullScreenWindow()) {
+        g_bDimmed = true;
+        if (!g_bCarHidden) g_fCarWindowAlpha /= 1.2f;
+        if (g_fCarWindowAlpha < 1) {
+            g_fCarWindowAlpha = 1;
+            g_bCarHidden = 1;
+        }
+    } else if (g_bDimmed) {
+        g_bCarHidden = 0;
+        g_fCarWindowAlpha = std::min(255.0f, g_fCarWindowAlpha * 1.2f);
+        if (g_fCarWindowAlpha >= 255) g_bDimmed = false;
+    }
+}
+
 Vector3 ScreenToBall(float x, float y) {
     const float r = g_trackball.radius;
     const float a = -(x - g_vCarScreen.x) / (r * g_nScreenWidth * 0.5f);
@@ -155,6 +188,8 @@ void ResetIdleRotations() {
 
 void ResetIdleCar() {
     g_bFadeIn = 1;
+    g_bCarHidden = 0;
+    g_bDimmed = false;
     g_bAutoSpin = 1;
     g_vCarTarget = {0.0f, 20.0f, 3.0f};
     g_bTrackballDrag = 0;

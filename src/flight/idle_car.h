@@ -7,6 +7,8 @@
 #include "shared/frame_input.h"
 
 inline int g_bFadeIn = 1;
+// The car faded out under a full-screen window: its popup shows nothing.
+inline int g_bCarHidden = 0;
 inline int g_bAutoSpin = 1;  // the turntable runs
 inline platform::Vector3 g_vCarTarget{0.0f, 20.0f, 3.0f};
 inline int g_bTrackballDrag = 0;
@@ -22,6 +24,10 @@ struct Trackball {
 inline Trackball g_trackball;
 
 void FadeIn();
+// The parked car fades out while the active window on its monitor is full screen (when the
+// settings ask for it) and fades back in when that ends; g_bCarHidden is set while it is
+// gone. A car in flight stays.
+void HideUnderFullScreen();
 
 platform::Vector3 ScreenToBall(float x, float y);
 // The rotation that turns ball point f towards ball point t.

@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
+#include "shared/desktop.h"
 #include "shared/shell_state.h"
 #include "shared/widget_state.h"
 
@@ -21,7 +22,11 @@ float EyeDistance(float k) { return k / (128.0f / (g_nScreenWidth * 0.5f)); }
 
 bool g_bCameraStarted = false;  // the first UpdateCarAndCamera has run
 
-bool InWindow(float y) { return g_nScreenHeight - 30 < y && y < g_nScreenHeight - 27; }
+// Just above the primary monitor's foot.
+bool InWindow(float y) {
+    const float foot = float(g_nScreenTop + g_nScreenHeight);
+    return foot - 30 < y && y < foot - 27;
+}
 
 // Looks at height t; true when the world origin then sits just above the bottom edge.
 bool LookAtHeight(float t) {
@@ -40,11 +45,18 @@ platform::Vector2 CarWindowCorner() {
 }  // namespace
 
 void InitScreenMetrics() {
-    const platform::Point size = platform::GetScreenSize();
-    SetScreenMetrics(size.x, size.y);
+    SetMonitors(platform::ReadMonitors());
+    // The panel starts where it always did, measured from the primary monitor's corner.
+    g_fPanelX += float(g_nScreenLeft);
+    g_fPanelY += float(g_nScreenTop);
 }
 
-void SetScreenMetrics(int width, int height) {
+void SetMonitors(const Monitors& monitors) {
+    g_monitors = monitors;
+    const platform::PixelRect& primary = monitors.front().bounds;
+    g_nScreenLeft = primary.left;
+    g_nScreenTop = primary.top;
+    const int width = primary.Width(), height = primary.Height();
     g_nScreenWidth = width;
     g_nScreenHeight = height;
     g_fAspect = float(width) / float(height);
@@ -52,20 +64,32 @@ void SetScreenMetrics(int width, int height) {
     g_fCarHalfExtent = float(g_nCarWindowWidth) / float(width);
 }
 
-void ChangeScreenSize(int width, int height) {
-    if (width <= 0 || height <= 0 || (width == g_nScreenWidth && height == g_nScreenHeight)) return;
-    const float eyeZ = g_vEye.z * float(width) / float(g_nScreenWidth);
-    g_nScreenWidth = width;
-    g_nScreenHeight = height;
-    g_fAspect = float(width) / float(height);
-    g_vEye = {0, 0, eyeZ};
-    g_fCarHalfExtent = float(g_nCarWindowWidth) / float(width);
+void SetScreenMetrics(int width, int height) {
+    const platform::PixelRect whole{0, 0, width, height};
+    SetMonitors({{whole, whole, 1.0f, true}});
+}
+
+bool ChangeMonitors(const Monitors& monitors) {
+    if (monitors.empty() || monitors == g_monitors) return false;
+    g_monitors = monitors;
+    const platform::PixelRect& primary = monitors.front().bounds;
+    const int width = primary.Width(), height = primary.Height();
+    g_nScreenLeft = primary.left;
+    g_nScreenTop = primary.top;
+    if (width != g_nScreenWidth || height != g_nScreenHeight) {
+        g_vEye = {0, 0, g_vEye.z * float(width) / float(g_nScreenWidth)};
+        g_nScreenWidth = width;
+        g_nScreenHeight = height;
+        g_fAspect = float(width) / float(height);
+        g_fCarHalfExtent = float(g_nCarWindowWidth) / float(width);
+    }
     AimCamera();
     g_vCarPosition = KeepOnScreen(g_vCarPosition);
     g_vCarTarget = KeepOnScreen(g_vCarTarget);
     const platform::Vector2 panel = ClampToScreen(g_fPanelX, g_fPanelY, g_nPanelWidth, g_nPanelHeight);
     g_fPanelX = panel.x;
     g_fPanelY = panel.y;
+    return true;
 }
 
 void AimCamera() {
@@ -77,7 +101,7 @@ void AimCamera() {
     } while (t < 40);
     // A screen wider than about 2:1 wants the camera to look down, a tall one further up
     // than those steps go: the angle is found by halving, between 75 degrees down and up.
-    const float target = g_nScreenHeight - 28.5f;
+    const float target = float(g_nScreenTop + g_nScreenHeight) - 28.5f;
     float low = -1.3f, high = 1.3f;
     for (int i = 0; i < 40; ++i) {
         const float angle = 0.5f * (low + high);
@@ -88,21 +112,46 @@ void AimCamera() {
 
 Vector3 KeepOnScreen(Vector3 point) {
     const Vector3 screen = ProjectToScreen(point);
-    const float x = std::clamp(screen.x, 0.0f, float(g_nScreenWidth));
-    const float y = std::clamp(screen.y, 0.0f, float(g_nScreenHeight));
-    return x == screen.x && y == screen.y ? point : ScreenPointAtDepth(x, y, point.z);
+    const platform::Vector2 shown = NearestShownPoint(g_monitors, screen.x, screen.y);
+    return shown.x == screen.x && shown.y == screen.y ? point : ScreenPointAtDepth(shown.x, shown.y, point.z);
+}
+
+Vector3 KeepOutOfDeadAreas(Vector3 point) {
+    const Vector3 screen = ProjectToScreen(point);
+    return InDeadArea(g_monitors, screen.x, screen.y) ? KeepOnScreen(point) : point;
 }
 
 platform::Vector2 ClampToScreen(float x, float y, int width, int height) {
-    const float keptX = KeptSide(width), keptY = KeptSide(height);
-    return {std::clamp(x, keptX - float(width), float(g_nScreenWidth) - keptX),
-            std::clamp(y, keptY - float(height), float(g_nScreenHeight) - keptY)};
+    return KeepRectOnMonitors(g_monitors, x, y, width, height, KeptSide(width), KeptSide(height));
+}
+
+const platform::MonitorInfo& MonitorUnderCar(Vector3 point) {
+    const Vector3 screen = ProjectToScreen(point);
+    return MonitorUnder(g_monitors, screen.x, screen.y);
+}
+
+float GroundLift(const platform::MonitorInfo& monitor) {
+    if (monitor.primary) return 0;
+    const float x = float(g_nScreenLeft) + g_nScreenWidth * 0.5f;
+    const float foot = ScreenPointAtDepth(x, float(monitor.bounds.bottom) - 28.5f, 0).y;
+    const float primaryFoot = ScreenPointAtDepth(x, float(g_nScreenTop + g_nScreenHeight) - 28.5f, 0).y;
+    return foot - primaryFoot;
+}
+
+Vector3 PadOf(const platform::MonitorInfo& monitor, Vector3 pad) {
+    if (monitor.primary) return pad;
+    // Along a line of the world's x the projected x moves evenly, as the camera turns only
+    // up or down: two points give the x whose projection is the monitor's middle.
+    const float middle = 0.5f * float(monitor.bounds.left + monitor.bounds.right);
+    const float y = pad.y + GroundLift(monitor);
+    const float x0 = ProjectToScreen({0, y, pad.z}).x, x1 = ProjectToScreen({1, y, pad.z}).x;
+    return {x1 != x0 ? (middle - x0) / (x1 - x0) : 0.0f, y, pad.z};
 }
 
 Vector3 ScreenPointAtDepth(float x, float y, float z) {
     // The ray from the eye through the point at the near plane, in view space, met with the plane.
     const float half = g_nScreenWidth * 0.5f;
-    const Vector3 view{(x - half) / half, -(y - half) / half, g_fNearPlane};
+    const Vector3 view{(x - g_nScreenLeft - half) / half, -(y - g_nScreenTop - half) / half, g_fNearPlane};
     const platform::Matrix toWorld = platform::MatrixInverse(g_mView).value_or(platform::MatrixIdentity());
     const Vector3 direction = platform::TransformNormal(view, toWorld);
     if (std::fabs(direction.z) < 1e-6f) return {g_vEye.x, g_vEye.y, z};
@@ -132,6 +181,7 @@ void UpdateCarAndCamera(float dt, const FrameInput& input) {
         if (root) models::UpdateCombinedMatrices(root, &g_mWorld);
     }
     TrackballDragUpdate(input);
+    if (g_nAppMode == MODE_FLIGHT) g_vCarPosition = KeepOutOfDeadAreas(g_vCarPosition);
     if (root) {
         platform::Matrix& local = root->TransformationMatrix;
         if (g_nAppMode == MODE_IDLE) UpdateIdleCar(local, dt, input);
@@ -147,8 +197,8 @@ void UpdateCarAndCamera(float dt, const FrameInput& input) {
     // The patch under the popup, which is the car's own unless the popup met the screen's edge.
     const platform::Vector2 corner = CarWindowCorner();
     const float half = g_nScreenWidth * 0.5f;
-    const float cx = (corner.x + g_nCarWindowWidth * 0.5f - half) / half;
-    const float cy = -(corner.y + g_nCarWindowHeight * 0.5f - half) / half;
+    const float cx = (corner.x + g_nCarWindowWidth * 0.5f - g_nScreenLeft - half) / half;
+    const float cy = -(corner.y + g_nCarWindowHeight * 0.5f - g_nScreenTop - half) / half;
     const float s = g_fCarHalfExtent;
     g_mCarProjection = platform::MatrixPerspectiveOffCenterLH(cx - s, cx + s, cy - s, cy + s, g_fNearPlane, g_fFarPlane);
     if (device) device->SetTransform(platform::TransformKind::Projection, g_mCarProjection);

@@ -3,29 +3,47 @@
 #pragma once
 
 #include "platform/maths.h"
+#include "platform/monitors.h"
 #include "platform/window.h"
+#include "shared/desktop.h"
 #include "shared/frame_input.h"
 
 constexpr int CAR_SCALE_LARGER = 774;
 constexpr int CAR_SCALE_SMALLER = 775;
 
-// Reads the primary screen's size and scales the eye distance to its width.
+// Reads the monitors, then as SetMonitors; the panel's start is measured from the
+// primary's corner.
 void InitScreenMetrics();
+// Takes the monitors (the primary first) and the primary's corner and size, and scales the
+// eye distance to its width.
+void SetMonitors(const Monitors& monitors);
+// One monitor of the size at the screen's corner, as SetMonitors.
 void SetScreenMetrics(int width, int height);
-// Takes the screen's new size while the toy runs: the eye keeps its scale to the width,
-// the camera is aimed again, and the car, its idle target and the panel come back onto
-// the screen where the change left them off it.
-void ChangeScreenSize(int width, int height);
+// Takes the monitors as they are after a change while the toy runs: the eye keeps its
+// scale to the primary's width, the camera is aimed again, and the car, its idle target
+// and the panel stay where they are if that is still shown, else come onto the nearest
+// monitor. False when nothing changed.
+bool ChangeMonitors(const Monitors& monitors);
 // Aims the camera so that the world origin shows just above the bottom of the screen, on
 // a screen of any shape: where looking level or up by the usual steps does not put it
 // there (a screen wider than about 2:1, or a tall one), the look's angle is searched.
 void AimCamera();
 // The corner nearest (x, y) at which a popup of the size keeps a good part of itself on
-// the screen: a quarter of each side and at least 64 pixels (all of a shorter side).
+// a monitor: a quarter of each side and at least 64 pixels (all of a shorter side).
 platform::Vector2 ClampToScreen(float x, float y, int width, int height);
-// The point itself while it projects onto the screen; else the point at its depth that
-// projects onto the screen's nearest edge.
+// The point itself while it projects onto a monitor; else the point at its depth that
+// projects onto the nearest monitor's nearest edge.
 platform::Vector3 KeepOnScreen(platform::Vector3 point);
+// The point itself unless it projects into a dead area of the desktop; then as KeepOnScreen.
+platform::Vector3 KeepOutOfDeadAreas(platform::Vector3 point);
+// The monitor the world point projects over (MonitorUnder).
+const platform::MonitorInfo& MonitorUnderCar(platform::Vector3 point);
+// How much higher the ground lies over the monitor than over the primary, in world units:
+// each monitor's ground shows just above its own foot, as the primary's does.
+float GroundLift(const platform::MonitorInfo& monitor);
+// The pad on the monitor: the primary's is the pad itself; another's lies at its middle,
+// on its ground, at the pad's depth.
+platform::Vector3 PadOf(const platform::MonitorInfo& monitor, platform::Vector3 pad);
 // The world point at depth z that projects to the screen point (x, y).
 platform::Vector3 ScreenPointAtDepth(float x, float y, float z);
 void SetCarScale(int option);

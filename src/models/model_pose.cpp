@@ -126,8 +126,8 @@ bool IntersectFrame(const CModel& model, Vector3 origin, Vector3 direction, int 
 
 Vector3 CursorRayDirection(platform::Point cursor) {
     const float h = g_nScreenWidth * 0.5f;
-    const float u = (float(cursor.x) - h) / h;
-    const float v = -(float(cursor.y) - h) / h;
+    const float u = (float(cursor.x - g_nScreenLeft) - h) / h;
+    const float v = -(float(cursor.y - g_nScreenTop) - h) / h;
     const float e = -g_vEye.z;
     const float n = g_fNearPlane;
     const Vector3 view = platform::Normalize(Vector3{e * u / n, e * v / n, e});

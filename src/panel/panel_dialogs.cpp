@@ -4,6 +4,7 @@
 #include "panel/panel_events.h"
 #include "panel/panel_rows.h"
 #include "panel/strips.h"
+#include "shared/settings.h"
 #include "widgets/widget_resources.h"
 
 namespace {
@@ -85,6 +86,10 @@ void CreateDialogs() {
     widgets::CDialog& panel = *g_apDialogs[PANEL_DIALOG];
     panel.SetGaugeCallback(ReadPanelGauge, nullptr);
     for (const Row& row : PANEL_ROWS) panel_rows::Add(panel, row);
+    widgets::CTwoStateButton* hide = nullptr;
+    platform::IgnoreResult(panel.AddTwoStateButton(ID_HIDE_UNDER_FULL_SCREEN, L"Hide when a window is full screen", 100,
+                                                   193, 190, 14, true, g_bHideUnderFullScreen != 0, 0, false, &hide));
+    if (hide) hide->SetPage(4);
     CreateEditorControls(*g_apDialogs[POSE_EDITOR_DIALOG], *g_apDialogs[ANIMATION_EDITOR_DIALOG]);
     // The editor's dialogs carry their own pages, so that no panel page shows them.
     g_apDialogs[0]->SetPage(PAGE_POSE_EDITOR);

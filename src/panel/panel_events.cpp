@@ -106,6 +106,9 @@ void OnDialogEvent(unsigned, int controlId, widgets::CControl* control, void*) {
             g_nVolume = static_cast<widgets::CSlider*>(control)->GetValue();
         break;
     case ID_MUTE: OnSoundButton(); break;
+    case ID_HIDE_UNDER_FULL_SCREEN:
+        g_bHideUnderFullScreen = IsPanelButtonChecked(ID_HIDE_UNDER_FULL_SCREEN) ? 1 : 0;
+        break;
     default:
         if (IsEditorControlId(controlId)) OnEditorEvent(controlId, control);
         break;

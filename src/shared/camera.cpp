@@ -2,9 +2,10 @@
 
 namespace {
 
-// The virtual screen is W pixels high as well as wide, with a depth range of 1 to 1.
+// The virtual screen lies on the primary monitor, W pixels high as well as wide, with a
+// depth range of 1 to 1.
 platform::Viewport VirtualScreen() {
-    return {0, 0, float(g_nScreenWidth), float(g_nScreenWidth), 1.0f, 1.0f};
+    return {float(g_nScreenLeft), float(g_nScreenTop), float(g_nScreenWidth), float(g_nScreenWidth), 1.0f, 1.0f};
 }
 
 platform::Matrix FullScreenProjection() {
@@ -14,6 +15,7 @@ platform::Matrix FullScreenProjection() {
 }  // namespace
 
 void ResetCamera() {
+    g_nScreenLeft = g_nScreenTop = 0;
     g_nScreenWidth = 1024;
     g_nScreenHeight = 768;
     g_fAspect = 1024.0f / 768.0f;

@@ -1,13 +1,16 @@
 // Written by the overlay camera in flight/ (screen metrics, eye, view, the car popup's
 // projection and the popups' places) and by start-up (the world matrix).
 //
-// The scene is projected as if it filled the primary screen; the car popup is moved to the
-// car's projected position and shows, through an off-centre projection, exactly the patch
-// of that full-screen picture around the car.
+// The scene is projected as if it filled the primary monitor, and goes on past its edges
+// over the other monitors; the car popup is moved to the car's projected position and
+// shows, through an off-centre projection, exactly the patch of that picture around the car.
 #pragma once
 
 #include "platform/maths.h"
 
+// The primary monitor: its corner on the screen and its size.
+inline int g_nScreenLeft = 0;
+inline int g_nScreenTop = 0;
 inline int g_nScreenWidth = 1024;
 inline int g_nScreenHeight = 768;
 inline float g_fAspect = 1024.0f / 768.0f;
@@ -32,5 +35,6 @@ inline int g_bSmallerCar = 0;  // the panel's car-size choice, as SetCarScale la
 // Everything above back to its value at start-up.
 void ResetCamera();
 
-// A world point in pixels of the virtual screen: x right, y down from the top-left corner.
+// A world point in screen pixels: x right, y down from the screen's top-left corner, the
+// primary monitor's corner at (g_nScreenLeft, g_nScreenTop).
 platform::Vector3 ProjectToScreen(platform::Vector3 point);

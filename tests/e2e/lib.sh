@@ -140,3 +140,48 @@ solid_point() {
   done
   return 1
 }
+
+# start_private_xorg: a private Xorg on the dummy driver, which, unlike Xvfb, honours
+# RandR's monitors (xrandr --setmonitor, --delmonitor, --fb) while clients run. It needs
+# root; without it the test is skipped (exit 77). Sets DISPLAY, and XVFB_PID so that the
+# scratch folder's exit trap ends it too.
+start_private_xorg() {
+  if [ "$(id -u)" -ne 0 ] || ! command -v Xorg >/dev/null; then
+    echo "SKIP: a private Xorg on the dummy driver needs root and xserver-xorg-video-dummy" >&2
+    exit 77
+  fi
+  local fifo display
+  fifo=$(mktemp -u /tmp/zephra-xorg.XXXXXX)
+  mkfifo "$fifo"
+  Xorg -displayfd 3 -config "$ZEPHRA_SOURCE_DIR/tests/e2e/xorg-dummy.conf" -noreset -nolisten tcp \
+    -logfile "$SCRATCH/xorg.log" 3>"$fifo" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  read -r -t 30 display <"$fifo" || true
+  rm -f "$fifo"
+  [ -n "${display:-}" ] || fail "Xorg did not start (see $SCRATCH/xorg.log)"
+  export DISPLAY=":$display"
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  fail "Xorg on $DISPLAY takes no connections"
+}
+
+# two_monitors: a 1920 × 1080 monitor on the left, the primary, and a 1280 × 1024 one on
+# its right, their tops level: an L-shaped desktop whose corner below the right monitor
+# no monitor shows. The one output spans both, as the server keeps the pointer on outputs.
+two_monitors() {
+  xrandr --newmode 3200x1080 288.00 3200 3408 3744 4288 1080 1083 1093 1120 -hsync +vsync
+  xrandr --addmode DUMMY0 3200x1080
+  xrandr --fb 3200x1080 --output DUMMY0 --mode 3200x1080 --primary
+  xrandr --setmonitor LEFT 1920/510x1080/290+0+0 DUMMY0
+  xrandr --setmonitor RIGHT 1280/340x1024/270+1920+0 none
+}
+
+# prepare_toy_on_monitors: as prepare_toy, on a private Xorg with two_monitors.
+prepare_toy_on_monitors() {
+  make_scratch
+  make_program_folder
+  start_private_xorg
+  two_monitors >/dev/null 2>&1 || fail "xrandr could not lay out the two monitors"
+}

@@ -202,6 +202,93 @@ TEST_F(Flight, TheCursorWrapsAtTheLeftTopAndBottomEdgesButNotAtTheRight) {
     }
 }
 
+// Two monitors inside the test's screen, L-shaped: the primary 600 × 768 on the left and
+// a 424 × 500 one on its right, so that the cursor can reach every edge and the dead corner.
+const Monitors L_SHAPE{{{0, 0, 600, 768}, {0, 0, 600, 768}, 1.0f, true},
+                       {{600, 0, 1024, 500}, {600, 0, 1024, 500}, 1.0f, false}};
+
+TEST_F(Flight, OverSeveralMonitorsTheCursorWrapsAtTheDesktopsOuterEdgesOnly) {
+    SetMonitors(L_SHAPE);
+    AimCamera();
+    struct Case {
+        platform::Point cursor;
+        platform::Point after;
+        float lastX, lastY;
+    };
+    const Case cases[] = {
+        {{599, 300}, {599, 300}, 599, 300},  // where the monitors meet
+        {{600, 300}, {600, 300}, 600, 300},
+        {{0, 300}, {1022, 300}, 1024, 300},  // the row runs over both monitors
+        {{0, 600}, {598, 600}, 600, 600},    // below the right monitor it ends at the primary
+        {{800, 0}, {800, 498}, 800, 500},
+        {{800, 497}, {800, 2}, 800, 0},      // the right monitor's foot
+        {{300, 765}, {300, 2}, 300, 0},
+    };
+    for (const Case& c : cases) {
+        Fly(STATE_SLOW, {0, 200, 30}, 1);
+        MoveCursor(c.cursor.x, c.cursor.y);
+        Frames(1);
+        const bool moves = c.after.x != c.cursor.x || c.after.y != c.cursor.y;
+        const platform::Point now = moves ? SettledCursor(c.cursor) : platform::GetCursorPosition();
+        SCOPED_TRACE(testing::Message() << c.cursor.x << "," << c.cursor.y);
+        EXPECT_EQ(now.x, c.after.x);
+        EXPECT_EQ(now.y, c.after.y);
+        EXPECT_EQ(g_fLastCursorX, c.lastX);
+        EXPECT_EQ(g_fLastCursorY, c.lastY);
+    }
+}
+
+// The car crosses the edge two monitors share at full speed, but brakes at an outer edge;
+// on the ground, it stands on the ground of the monitor it is over.
+TEST_F(Flight, OverSeveralMonitorsTheEdgeBrakeActsAtOuterEdgesAndEachMonitorHasItsGround) {
+    SetMonitors(L_SHAPE);
+    AimCamera();
+    struct Case {
+        float fromX, toX, screenY;
+        bool brakes;
+    };
+    const Case cases[] = {
+        {570, 590, 300, false},  // towards the shared edge
+        {990, 1010, 300, true},  // the right monitor's outer edge
+        {570, 590, 700, true},   // below the right monitor the primary's edge is outer
+        {30, 10, 300, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fromX << " -> " << c.toX << " at " << c.screenY);
+        Fly(STATE_GROUND, ScreenPointAtDepth(c.fromX, c.screenY, 30), 1);
+        m_flight->m_fGround = GroundLift(MonitorUnderCar(g_vCarPosition));
+        g_fLastCarScreenX = c.fromX;
+        g_bEdgeBrakeSeen = 1;
+        g_vCarPosition = ScreenPointAtDepth(c.toX, c.screenY, 30);
+        g_fLastCarZ = g_vCarPosition.z;
+        g_fCarSpeed = 1;
+        g_bKeyAccelerate = 1;
+        Frames(1);
+        g_bKeyAccelerate = 0;
+        if (c.brakes)
+            EXPECT_LT(g_fCarSpeed, 1);
+        else
+            EXPECT_FLOAT_EQ(g_fCarSpeed, 1.12f);
+    }
+    // The right monitor's foot is 268 pixels above the primary's: its ground lies higher,
+    // and a car standing on the ground that crosses onto it steps up by as much.
+    const float lift = GroundLift(L_SHAPE[1]);
+    EXPECT_GT(lift, 0);
+    EXPECT_EQ(GroundLift(L_SHAPE[0]), 0);
+    Fly(STATE_GROUND, ScreenPointAtDepth(590, 480, 3), 0);
+    g_vCarPosition.y = 3.6f;
+    m_flight->m_fGround = 0;
+    g_vCarPosition = ScreenPointAtDepth(610, ProjectToScreen(g_vCarPosition).y, g_vCarPosition.z);
+    const float before = g_vCarPosition.y;
+    Frames(1);
+    EXPECT_NEAR(g_vCarPosition.y, before + lift, 1e-3);
+    EXPECT_NEAR(ProjectToScreen({0, lift, 0}).y - ProjectToScreen({0, 0, 0}).y, 500 - 768, 0.1);
+    // Its pad stands on that ground, in its middle.
+    const Vector3 pad = PadOf(L_SHAPE[1], g_vPadPos);
+    EXPECT_FLOAT_EQ(pad.y, g_vPadPos.y + lift);
+    EXPECT_NEAR(ProjectToScreen(pad).x, 812, 1e-2);
+}
+
 TEST_F(Flight, ACarLeavingTheScreenReentersOnceFromAboveTheViewer) {
     Fly(STATE_FAST, {-400, 200, 30}, 10);  // far off the left edge
     ASSERT_LT(ProjectToScreen(g_vCarPosition).x, -100);

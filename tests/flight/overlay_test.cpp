@@ -189,7 +189,7 @@ TEST(PlaceWindows, APopupIsNeverPlacedOffTheScreen) {
 
 // A smaller screen while the toy runs: the car where it was, its idle target and the
 // panel come back onto it; the eye keeps its scale to the width.
-TEST(ChangeScreenSize, BringsTheCarItsTargetAndThePanelBackOntoTheScreen) {
+TEST(ChangeMonitors, ASmallerScreenBringsTheCarItsTargetAndThePanelBackOntoIt) {
     ResetCamera();
     ResetCarState();
     ResetIdleCar();
@@ -200,7 +200,7 @@ TEST(ChangeScreenSize, BringsTheCarItsTargetAndThePanelBackOntoTheScreen) {
     g_vCarTarget = ScreenPointAtDepth(1800, 200, 40);
     g_fPanelX = 1500;
     g_fPanelY = 800;
-    ChangeScreenSize(1280, 720);
+    EXPECT_TRUE(ChangeMonitors({{{0, 0, 1280, 720}, {0, 0, 1280, 720}, 1.0f, true}}));
     EXPECT_FLOAT_EQ(g_vEye.z, -100.0f * 1280 / 1024);
     const platform::Vector3 origin = ProjectToScreen({0, 0, 0});
     EXPECT_GT(origin.y, 720 - 30);
