@@ -102,12 +102,14 @@ void RestoreToySettings() {
     if (settings.smallerCar) ChooseCarSize(true);
     if (settings.car) RestoreParkedCarPlace({settings.car->x, settings.car->y});
     if (settings.panel) RestorePanelPlace({settings.panel->x, settings.panel->y});
+    ChooseHideUnderFullScreen(settings.hideUnderFullScreen);
 }
 
 void SaveToySettingsAtExit() {
     const platform::Point car = ParkedCarPlace();
     SaveToySettings({g_bSmallerCar != 0, ScreenPlace{car.x, car.y},
-                     ScreenPlace{int(std::lround(g_fPanelX)), int(std::lround(g_fPanelY))}});
+                     ScreenPlace{int(std::lround(g_fPanelX)), int(std::lround(g_fPanelY))},
+                     g_bHideUnderFullScreen != 0});
 }
 
 int Shutdown() {

@@ -48,6 +48,7 @@ std::string ToySettingsText(const ToySettings& settings) {
         Line(text, "panel-x", settings.panel->x);
         Line(text, "panel-y", settings.panel->y);
     }
+    text += settings.hideUnderFullScreen ? "under-full-screen=hide\n" : "under-full-screen=show\n";
     return text;
 }
 
@@ -60,6 +61,8 @@ ToySettings ParseToySettings(std::string_view text) {
         if (equals == std::string_view::npos) continue;
         const std::string_view key = line->substr(0, equals), value = line->substr(equals + 1);
         if (key == "car-size" && (value == "smaller" || value == "larger")) settings.smallerCar = value == "smaller";
+        if (key == "under-full-screen" && (value == "hide" || value == "show"))
+            settings.hideUnderFullScreen = value == "hide";
         if (key == "car-x") car.x = Coordinate(value);
         if (key == "car-y") car.y = Coordinate(value);
         if (key == "panel-x") panel.x = Coordinate(value);

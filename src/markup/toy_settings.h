@@ -1,6 +1,6 @@
 // The toy's own settings, kept beside the user data file (whose lines are fixed) in
-// "zephra-settings.conf": the car's size and where the user left the parked car and the
-// panel. Read once at start-up, written once at exit, in the same place and with the
+// "zephra-settings.conf": the car's size, where the user left the parked car and the
+// panel, and whether a parked car hides under full-screen windows. Read once at start-up, written once at exit, in the same place and with the
 // same care as the user data file (markup/user_files.h).
 //
 // The file is lines of "key=value"; unknown keys and broken lines are skipped, and a value
@@ -25,6 +25,7 @@ struct ToySettings {
     bool smallerCar = false;
     std::optional<ScreenPlace> car;    // the parked car's centre, in screen pixels
     std::optional<ScreenPlace> panel;  // the panel's upper-left corner
+    bool hideUnderFullScreen = true;
     bool operator==(const ToySettings&) const = default;
 };
 

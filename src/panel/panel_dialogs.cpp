@@ -5,6 +5,7 @@
 #include "panel/panel_rows.h"
 #include "panel/strips.h"
 #include "shared/settings.h"
+#include "widgets/skin.h"
 #include "widgets/widget_resources.h"
 
 namespace {
@@ -17,6 +18,8 @@ using widgets::CONTROL_SLIDER;
 
 constexpr int B = CONTROL_BUTTON, I = CONTROL_IMAGE, G = CONTROL_GAUGE, S = CONTROL_SLIDER;
 constexpr uint32_t SPEED_FRAME_COLOR = 0xE6FFFFFF, COUNTER_WINDOW_COLOR = 0x50FFFFFF;
+constexpr uint32_t HIDE_LABEL_COLOR = 0xFFE8E4D8;
+constexpr int SETTINGS_PAGE = 4;
 
 // Every control of the panel but the tell-a-friend page's, in creation order.
 const Row PANEL_ROWS[] = {
@@ -86,10 +89,17 @@ void CreateDialogs() {
     widgets::CDialog& panel = *g_apDialogs[PANEL_DIALOG];
     panel.SetGaugeCallback(ReadPanelGauge, nullptr);
     for (const Row& row : PANEL_ROWS) panel_rows::Add(panel, row);
-    widgets::CTwoStateButton* hide = nullptr;
-    platform::IgnoreResult(panel.AddTwoStateButton(ID_HIDE_UNDER_FULL_SCREEN, L"Hide when a window is full screen", 100,
-                                                   193, 190, 14, true, g_bHideUnderFullScreen != 0, 0, false, &hide));
-    if (hide) hide->SetPage(4);
+    // Hiding under full-screen windows: a ring like the car-size choice's, and its words.
+    panel_rows::Add(panel, {ID_HIDE_UNDER_FULL_SCREEN, B, SETTINGS_PAGE, 100, 212, 14, 14, Tex(2, 17, 374, 54, 406),
+                            Tex(2, 17, 342, 54, 374), INSTANT_COLOR | (g_bHideUnderFullScreen ? CHECKED : 0u)});
+    widgets::CStatic* label = nullptr;
+    if (Succeeded(panel.AddStatic(ID_HIDE_UNDER_FULL_SCREEN_LABEL, L"Hide under full-screen windows", 120, 211, 200,
+                                  16, false, &label))) {
+        label->SetPage(SETTINGS_PAGE);
+        label->SetTextColor(HIDE_LABEL_COLOR);
+        label->GetElement(0)->iFont = widgets::SKIN_SMALL_FONT;
+        label->GetElement(0)->dwTextFormat = widgets::TEXT_LEFT | widgets::TEXT_VCENTER;
+    }
     CreateEditorControls(*g_apDialogs[POSE_EDITOR_DIALOG], *g_apDialogs[ANIMATION_EDITOR_DIALOG]);
     // The editor's dialogs carry their own pages, so that no panel page shows them.
     g_apDialogs[0]->SetPage(PAGE_POSE_EDITOR);

@@ -38,6 +38,11 @@ void SetSoundButton(bool checked) {
     OnSoundButton();
 }
 
+void ChooseHideUnderFullScreen(bool hide) {
+    SetPanelButton(ID_HIDE_UNDER_FULL_SCREEN, hide);
+    g_bHideUnderFullScreen = hide ? 1 : 0;
+}
+
 void LightTabOfShownPage() {
     for (int tab = 0; tab < 4; ++tab) SetPanelButton(TABS[tab], g_nPanelPage == tab + 1);
 }

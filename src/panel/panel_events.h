@@ -17,3 +17,6 @@ void LightTabOfShownPage();
 // The panel's sound button set to checked (muted) or not, with what its click does; the
 // tray's menu comes this way too.
 void SetSoundButton(bool checked);
+
+// Whether a parked car hides under full-screen windows, with the settings page's button.
+void ChooseHideUnderFullScreen(bool hide);

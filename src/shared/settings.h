@@ -6,8 +6,8 @@ inline constexpr int VOLUME_MIN = 0, VOLUME_MAX = 100;  // the volume slider's r
 inline int g_nVolume = 50;             // the panel's volume slider (107)
 inline int g_bSoundButtonChecked = 0;  // the panel's sound button (653): checked mutes every sound
 // The settings page's full-screen button (790): checked, a parked car hides while the active
-// window on its monitor is full screen. Kept only while the toy runs: the user data file
-// has no key for it.
+// window on its monitor is full screen. The toy's own settings file keeps it, as the user
+// data file has no key for it.
 inline int g_bHideUnderFullScreen = 1;
 
 // Read from the user data file at start-up and written back unchanged at exit.

@@ -1,6 +1,6 @@
 # Under openbox on two monitors: a parked car hides while a full-screen window is active on
 # its monitor and comes back when that ends; a full-screen window on the other monitor
-# leaves it alone.
+# leaves it alone. The settings page's button turns the rule off, and the toy keeps that.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 prepare_toy_on_monitors
@@ -18,6 +18,10 @@ car_shows() {
   read -r x y <<<"$(corner)"
   import -window root -crop "384x384+$x+$y" +repage "$SCRATCH/patch.png"
   [ "$(convert "$SCRATCH/patch.png" -format '%[fx:standard_deviation > 0.02]' info:)" = 1 ]
+}
+# The car popup's shape covers some of the car (an empty shape shows nothing).
+car_shape_shown() {
+  xwininfo -shape -id "$car" | awk '/Window shape extents/ { split($4, size, "x"); found = size[1] > 0 } END { exit !found }'
 }
 # full_screen_window TITLE X: a window made full screen by the window manager on the
 # monitor at X, and active.
@@ -44,6 +48,25 @@ wmctrl -r near -b remove,fullscreen
 sleep 2.5
 car_shows || fail "the car did not come back when the window left full screen"
 
+wmctrl -c near
+sleep 0.5
+
+# Turned off on the settings page (its tab, then the button's ring), the rule leaves the car
+# showing, and the toy's settings file keeps the choice.
+read -r px py <<<"$(xwininfo -id "$panel" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { print x, $4 }')"
+xdotool mousemove $((px + 295)) $((py + 46)) click 1
+sleep 0.5
+xdotool mousemove $((px + 107)) $((py + 219)) click 1
+sleep 0.5
+full_screen_window again 300
+# The full-screen window now lies over the car, so what tells is the car popup's own shape:
+# a hidden car's popup shows nothing.
+car_shape_shown || fail "the car hid under a full-screen window with the rule turned off"
+wmctrl -c again
+sleep 0.5
+
 xdotool key --window "$panel" Escape
 wait_for_exit "$TOY" 10 || fail "Esc did not end the toy"
+grep -qx 'under-full-screen=show' "$PROGRAM_FOLDER/zephra-settings.conf" ||
+  fail "the choice was not kept: $(cat "$PROGRAM_FOLDER/zephra-settings.conf")"
 echo "full screen: ok"

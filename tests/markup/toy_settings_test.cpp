@@ -8,8 +8,9 @@
 namespace {
 
 TEST(ToySettings, TextReadsBackToTheSameSettings) {
-    const ToySettings settings{true, ScreenPlace{334, -20}, ScreenPlace{1900, 5}};
-    EXPECT_EQ(ToySettingsText(settings), "car-size=smaller\ncar-x=334\ncar-y=-20\npanel-x=1900\npanel-y=5\n");
+    const ToySettings settings{true, ScreenPlace{334, -20}, ScreenPlace{1900, 5}, false};
+    EXPECT_EQ(ToySettingsText(settings),
+              "car-size=smaller\ncar-x=334\ncar-y=-20\npanel-x=1900\npanel-y=5\nunder-full-screen=show\n");
     EXPECT_EQ(ParseToySettings(ToySettingsText(settings)), settings);
     EXPECT_EQ(ParseToySettings(ToySettingsText(ToySettings{})), ToySettings{});
 }
@@ -28,6 +29,8 @@ TEST(ToySettings, WhatIsNotAValueOfItsKeyLeavesTheDefault) {
         {"garbage\n=\ncar-x= 4\ncar-y=4\nCAR-SIZE=smaller\n", {}},
         {"car-x=1\ncar-y=2\ncar-x=3\n", {false, ScreenPlace{3, 2}, {}}},         // the last one counts
         {std::string(1 << 20, 'x'), {}},
+        {"under-full-screen=show\n", {false, {}, {}, false}},
+        {"under-full-screen=no\n", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseToySettings(c.text), c.expected) << c.text;
 }
