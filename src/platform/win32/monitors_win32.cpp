@@ -27,14 +27,13 @@ LRESULT CALLBACK ListenerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     }
 }
 
-void CALLBACK OnForegroundEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
-    g_news |= NEWS_ACTIVE_WINDOW;
-}
+void CALLBACK OnForegroundEvent(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) { g_news |= NEWS_ACTIVE_WINDOW; }
 
 // A window that goes full screen or back changes its place, not the foreground; only the
 // foreground window's own moves count (the pointer's and the carets' are objects too).
 void CALLBACK OnPlaceEvent(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
-    if (object == OBJID_WINDOW && child == CHILDID_SELF && window == GetForegroundWindow()) g_news |= NEWS_ACTIVE_WINDOW;
+    if (object == OBJID_WINDOW && child == CHILDID_SELF && window == GetForegroundWindow())
+        g_news |= NEWS_ACTIVE_WINDOW;
 }
 
 void StartListening() {

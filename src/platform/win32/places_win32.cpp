@@ -1,7 +1,7 @@
 #include "platform/places.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <string>
 #include <system_error>
