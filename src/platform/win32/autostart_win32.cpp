@@ -49,9 +49,8 @@ std::optional<std::wstring> RunValue() {
 bool NamesProgram(std::wstring command, const std::wstring& program) {
     if (command.size() >= 2 && command.front() == L'"' && command.back() == L'"')
         command = command.substr(1, command.size() - 2);
-    return !program.empty() &&
-           CompareStringOrdinal(command.c_str(), int(command.size()), program.c_str(), int(program.size()), TRUE) ==
-               CSTR_EQUAL;
+    return !program.empty() && CompareStringOrdinal(command.c_str(), int(command.size()), program.c_str(),
+                                                    int(program.size()), TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 // for NextCommand.
 #include "platform/tray.h"
 
+// The shell's and the message crackers' headers build on this one.
 #include <windows.h>
-#include <windowsx.h>
+
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -131,8 +133,8 @@ void ShowMenu(int x, int y) {
     // close for good.
     SetForegroundWindow(g_tray.window);
     const UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
-    const UINT chosen = UINT(TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN | align,
-                                              x, y, g_tray.window, nullptr));
+    const UINT chosen = UINT(TrackPopupMenuEx(
+        menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON | TPM_BOTTOMALIGN | align, x, y, g_tray.window, nullptr));
     PostMessageW(g_tray.window, WM_NULL, 0, 0);
     DestroyMenu(menu);
     if (const auto command = CommandOfMenuItem(shown, chosen)) g_tray.commands.push_back(*command);
@@ -142,8 +144,10 @@ void ShowMenu(int x, int y) {
 // click or the menu key, with the icon's place; the older one passes the mouse's messages.
 void OnIconEvent(UINT event, WPARAM place) {
     if (g_tray.version4) {
-        if (event == NIN_SELECT || event == NIN_KEYSELECT) g_tray.commands.push_back(Command::TogglePanel);
-        else if (event == WM_CONTEXTMENU) ShowMenu(GET_X_LPARAM(place), GET_Y_LPARAM(place));
+        if (event == NIN_SELECT || event == NIN_KEYSELECT)
+            g_tray.commands.push_back(Command::TogglePanel);
+        else if (event == WM_CONTEXTMENU)
+            ShowMenu(GET_X_LPARAM(place), GET_Y_LPARAM(place));
         return;
     }
     if (event == WM_LBUTTONUP) {
