@@ -1,17 +1,11 @@
-// Starting the toy when the user logs in: an XDG autostart entry in the user's
-// configuration folder that starts this very program in its own folder.
+// Starting the toy when the user logs in, the desktop's own way: this very program, which
+// then finds its files in its own folder.
 #pragma once
-
-#include <filesystem>
-#include <optional>
 
 namespace platform {
 
-// $XDG_CONFIG_HOME/autostart/zephra.desktop (a relative value is ignored, ~/.config by
-// default); nothing without an absolute configuration folder.
-std::optional<std::filesystem::path> AutostartEntryPath();
-
-// True when the entry exists as a regular file.
+// True when the entry is there. Where its place is shared with other programs (a value of
+// the Windows Run key), only an entry that starts this program counts.
 bool IsStartingAtLogin();
 
 // Writes the entry for the running program (replacing any, never writing through a

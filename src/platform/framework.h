@@ -47,7 +47,9 @@ using ModifyDeviceSettingsCallback = bool (*)(DeviceSettings& settings, const De
 void SetDeviceCallbacks(DeviceCreatedCallback created, DeviceResetCallback reset,
                         DeviceLostCallback lost, DeviceDestroyedCallback destroyed, void* context);
 
-// Starts the window system. A failure sets the exit code and is reported.
+// Starts the window system. A program that the system started in the system's own folder
+// (Windows does at login) works in the program's folder instead. A failure sets the exit
+// code and is reported.
 Result Init(bool parseCommandLine, bool handleDefaultHotkeys, bool showMessageBoxOnError,
             bool handleAltEnter);
 

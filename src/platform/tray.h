@@ -1,6 +1,7 @@
-// The toy's icon in the desktop's tray (the notification area of panels and bars) with its
-// menu. The tray shows the icon once a tray host runs, also when one starts later; without
-// one, or without a session, nothing shows and nothing else changes.
+// The toy's icon in the desktop's tray (the notification area of panels, bars and the
+// taskbar) with its menu. The tray shows the icon once a tray host runs, also when one
+// starts later (or starts again); without one, or without a session, nothing shows and
+// nothing else changes.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,18 @@ struct MenuState {
     bool operator==(const MenuState&) const = default;
 };
 
+// One line of the menu, as every backend shows it.
+struct MenuEntry {
+    std::string label;  // empty for a separator
+    bool enabled = true;
+    std::optional<bool> checked;     // nothing: the entry has no check mark
+    std::optional<Command> command;  // what choosing it does; nothing for a separator
+    bool operator==(const MenuEntry&) const = default;
+};
+
+// The menu's lines from top to bottom; the labels follow the state.
+std::vector<MenuEntry> MenuEntries(const MenuState& state);
+
 // One size of the icon: rows from the top, 4 bytes per pixel R, G, B, A.
 struct IconPicture {
     int width = 0, height = 0;
@@ -45,12 +58,13 @@ struct Item {
     std::vector<IconPicture> icons;
 };
 
-// Connects to the session bus and offers the item; false when there is no session bus.
+// Offers the item to the desktop's tray; false when the item cannot be offered at all
+// (on Linux: there is no session bus).
 bool Start(const Item& item, const MenuState& state);
 // The menu follows the state; hosts hear of a change only when there is one.
 void SetMenuState(const MenuState& state);
-// Serves what the bus has sent and returns the next command chosen, if any. When the bus
-// goes away the tray ends quietly.
+// Serves what the tray host has sent and returns the next command chosen, if any. When the
+// session bus goes away the tray ends quietly.
 std::optional<Command> NextCommand();
 void Stop();
 

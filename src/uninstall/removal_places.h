@@ -10,14 +10,16 @@ struct RemovalPlaces {
     std::string desktopEntry;
     std::string programFolder;
     std::string registration;
-    // The toy's start at login; empty where the platform has none, and then not looked for.
+    // The toy's start at login: a file, or on Windows the Run key's value, written
+    // "HKCU\...\Run\Zephra"; empty when its place is not known, and then not looked for.
     std::string autostartEntry;
     std::string unknownWhy;
 };
 
 enum class InstallScope { User, System };
 
-// The names each of the places ends in, as the platform's places name them.
+// The names each of the places ends in, as the platform's places name them; null where the
+// place is no file and its removal checks it.
 extern const char* const START_MENU_ENTRY_TAIL;
 extern const char* const MENU_FOLDER_TAIL;
 extern const char* const DESKTOP_ENTRY_TAIL;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "uninstall/removal_places.h"
 #include "uninstall/removal_report.h"
 
 #include <string>
@@ -10,6 +11,10 @@
 
 // A file or a link, never followed.
 std::vector<LeftBehind> RemoveFileEntry(const std::string& path);
+
+// The toy's start at login. On Windows it is the Run key's value, whose name any program may
+// take: it goes only while it starts the program in the installation's folder.
+std::vector<LeftBehind> RemoveStartAtLogin(const RemovalPlaces& places);
 
 // The uninstall registration, only when the place that holds it may be changed, so that it
 // is removed whole or not at all.

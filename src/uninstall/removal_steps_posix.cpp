@@ -17,6 +17,11 @@ std::vector<LeftBehind> RemoveFileEntry(const std::string& path)
     return {{path, std::strerror(errno)}};
 }
 
+std::vector<LeftBehind> RemoveStartAtLogin(const RemovalPlaces& places)
+{
+    return RemoveFileEntry(places.autostartEntry);
+}
+
 // The registration is a folder of key files; it is only touched when its parent folder may
 // be changed, as a key is only deleted when its parent key opens with full access.
 std::vector<LeftBehind> RemoveRegistration(const std::string& place)

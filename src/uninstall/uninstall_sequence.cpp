@@ -45,7 +45,7 @@ int RunUninstall(const RemovalPlaces& places, const UninstallUi& ui)
         Append(left, RemoveFileEntry(places.desktopEntry));
     if (!places.autostartEntry.empty() &&
         MayRemove("the start at login", places.autostartEntry, AUTOSTART_ENTRY_TAIL, places, left))
-        Append(left, RemoveFileEntry(places.autostartEntry));
+        Append(left, RemoveStartAtLogin(places));
     if (MayRemove("the uninstall registration", places.registration, nullptr, places, left))
         Append(left, RemoveRegistration(places.registration));
     ui.pauseMilliseconds(REMOVAL_PAUSE_MS);

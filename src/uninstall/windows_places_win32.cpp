@@ -10,8 +10,8 @@ const char* const START_MENU_ENTRY_TAIL = "Zephra.lnk";
 const char* const MENU_FOLDER_TAIL = "PomlyDesktopToys\\Zephra";
 const char* const DESKTOP_ENTRY_TAIL = "Zephra.lnk";
 const char* const PROGRAM_FOLDER_TAIL = "qlx\\Zephra";
-// The toy starts at login only on the Linux desktop: no such place here.
-const char* const AUTOSTART_ENTRY_TAIL = "";
+// A value of the registry: its removal checks it.
+const char* const AUTOSTART_ENTRY_TAIL = nullptr;
 
 namespace {
 
@@ -57,6 +57,8 @@ RemovalPlaces WindowsPlacesFor(InstallScope scope)
     places.desktopEntry = PlaceUnder(KnownFolder(bSystem ? FOLDERID_PublicDesktop : FOLDERID_Desktop), DESKTOP_ENTRY_TAIL);
     places.programFolder = ProgramFolder(scope);
     places.registration = std::string(bSystem ? "HKLM\\" : "HKCU\\") + UNINSTALL_KEY;
+    // The toy writes it for the user who runs it, whatever the installation's scope.
+    places.autostartEntry = std::string("HKCU\\") + RUN_KEY + "\\" + RUN_VALUE;
     places.unknownWhy = "the system does not name that folder";
     return places;
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/autostart.h"
+#include "platform/x11/autostart_xdg.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 # The Windows uninstaller under Wine on a private Xvfb, installed by the real installer:
 # Esc removes nothing (exit code 2); a confirmed run removes the start-menu entry, the
-# menu folder, the desktop shortcut, the uninstall key and the program folder, read-only
-# files too, and nothing beside them (exit code 1); a kept '.' file stays with its folders
-# while the rest goes, a hard link to an outside read-only file leaves that file as it
-# was, and the result names what stayed (exit code 3).
+# menu folder, the desktop shortcut, the uninstall key, the toy's start at login and the
+# program folder, read-only files too, and nothing beside them (exit code 1); a kept '.'
+# file stays with its folders while the rest goes, a hard link to an outside read-only
+# file leaves that file as it was, another program's start at login under the toy's name
+# stays, and the result names what stayed (exit code 3).
 # Usage: windows_e2e.sh SETUP_EXE
 set -euo pipefail
 setup=$(realpath "${1:?usage: windows_e2e.sh SETUP_EXE}")
@@ -79,6 +80,10 @@ key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Pomly_Zephra'
 pieces=("$start_menu/Zephra.lnk" "$start_menu/Programs/PomlyDesktopToys/Zephra" "$HOME/Desktop/Zephra.lnk"
   "$program_unix")
 has_key() { wine reg query "$key" >/dev/null 2>&1; }
+run='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
+# start_at_login COMMAND: the toy's value in the Run key, as the toy's menu writes it.
+start_at_login() { wine reg add "$run" /v Zephra /d "$1" /f >/dev/null 2>&1 || fail "could not write the Run value"; }
+run_value() { wine reg query "$run" /v Zephra 2>/dev/null | grep -F Zephra || true; }
 
 install
 expect_present "${pieces[@]}" "$program_unix/zephra-uninstall.exe" "$program_unix/UI" \
@@ -96,12 +101,15 @@ expect_present "${pieces[@]}"
 has_key || fail "the cancelled run removed the key"
 
 chmod 444 "$program_unix/height_1.png" "$program_unix/UI"/*
+# In other letter case, as a user may have typed it.
+start_at_login "\"${program^^}\\ZEPHRA.EXE\""
 start_uninstaller
 press Return "UnInstall Zephra"
 press Return "Uninstall Zephra" removed
 expect_exit 1
 expect_absent "${pieces[@]}"
 has_key && fail "the key is still there"
+[ -z "$(run_value)" ] || fail "the start at login stayed: $(run_value)"
 expect_present "${program_unix%/Zephra}/beside.txt" "$start_menu/Programs/PomlyDesktopToys/other.lnk" "$HOME/Desktop/other.lnk"
 
 install
@@ -109,6 +117,7 @@ touch "$program_unix/UI/.keep"
 printf 'theirs\n' >"$scratch/outside"
 chmod 444 "$scratch/outside"
 ln "$scratch/outside" "$program_unix/link-to-outside"
+start_at_login '"C:\Other\zephra.exe"'
 start_uninstaller
 press Return "UnInstall Zephra"
 press Return "Uninstall Zephra" partly-removed
@@ -119,4 +128,5 @@ expect_present "$program_unix/UI/.keep"
 expect_absent "${pieces[@]:0:3}"
 has_key && fail "the key is still there"
 [ "$(stat -c %a "$scratch/outside")" = 444 ] || fail "the outside file's mode changed"
+run_value | grep -qF '"C:\Other\zephra.exe"' || fail "another program's start at login went: $(run_value)"
 echo "Windows uninstaller under Wine: ok"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/places.h"
 #include "wide_text.h"
 
 namespace platform::framework {
@@ -149,6 +150,39 @@ bool OpenDeviceWindow(int width, int height) {
     return true;
 }
 
+// The same folder by its volume and file index, whatever names lead to it.
+bool IsSameFolder(const wchar_t* a, const wchar_t* b) {
+    BY_HANDLE_FILE_INFORMATION info[2] = {};
+    const wchar_t* folders[2] = {a, b};
+    for (int i = 0; i < 2; ++i) {
+        HANDLE folder = CreateFileW(folders[i], 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (folder == INVALID_HANDLE_VALUE) return false;
+        const bool known = GetFileInformationByHandle(folder, &info[i]);
+        CloseHandle(folder);
+        if (!known) return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+}
+
+// Windows starts the Run key's commands at login in its own folder, which holds none of the
+// toy's files and is no place for its settings or pictures: the toy then works in its own
+// folder, as when the start menu's shortcut starts it.
+void LeaveTheSystemFolders() {
+    wchar_t working[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, working);
+    if (length == 0 || length >= MAX_PATH) return;
+    bool inSystem = false;
+    for (UINT(WINAPI * folderOf)(LPWSTR, UINT) : {GetSystemDirectoryW, GetWindowsDirectoryW}) {
+        wchar_t folder[MAX_PATH];
+        const UINT folderLength = folderOf(folder, MAX_PATH);
+        inSystem = inSystem || (folderLength > 0 && folderLength < MAX_PATH && IsSameFolder(working, folder));
+    }
+    const std::optional<std::filesystem::path> program = ProgramFolder();
+    if (inSystem && program) SetCurrentDirectoryW(program->c_str());
+}
+
 }  // namespace
 
 void SetDeviceCallbacks(DeviceCreatedCallback created, DeviceResetCallback reset,
@@ -159,6 +193,7 @@ void SetDeviceCallbacks(DeviceCreatedCallback created, DeviceResetCallback reset
 Result Init(bool, bool, bool showMessageBoxOnError, bool) {
     State& state = Framework();
     state.messageBoxes = showMessageBoxOnError;
+    LeaveTheSystemFolders();
     state.initialised = true;
     return Result::Ok;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "autostart_xdg.h"
 #include "platform/autostart.h"
 
 namespace platform {

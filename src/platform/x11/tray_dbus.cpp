@@ -28,21 +28,8 @@ constexpr const char* MENU_PATH = "/MenuBar";
 constexpr const char* PROPERTIES = "org.freedesktop.DBus.Properties";
 constexpr const char* INTROSPECTABLE = "org.freedesktop.DBus.Introspectable";
 
-// The menu's entries by their ids; 0 is the root.
-enum MenuId : int {
-    MENU_ROOT = 0,
-    MENU_PANEL = 1,
-    MENU_FLIGHT,
-    MENU_SOUND,
-    MENU_SEPARATOR_1,
-    MENU_LARGER,
-    MENU_SMALLER,
-    MENU_SEPARATOR_2,
-    MENU_START_AT_LOGIN,
-    MENU_SEPARATOR_3,
-    MENU_QUIT,
-    MENU_LAST = MENU_QUIT,
-};
+// The menu's entries are numbered from 1 in their order; 0 is the root.
+constexpr int MENU_ROOT = 0;
 
 struct Tray {
     DBusConnection* bus = nullptr;
@@ -207,24 +194,12 @@ bool AppendMenuProperty(DBusMessageIter& iter, const std::string& property) {
 
 // --- The menu ----------------------------------------------------------------------------
 
-struct MenuEntry {
-    const char* label = nullptr;  // null for a separator
-    bool enabled = true;
-    int toggle = -1;  // -1: no check mark; else its state
-};
+int MenuLast() { return int(MenuEntries(g_tray.state).size()); }
 
+// A separator for an id the menu has not.
 MenuEntry EntryOf(int id) {
-    const MenuState& s = g_tray.state;
-    switch (id) {
-    case MENU_PANEL: return {s.panelShown ? "Hide panel" : "Show panel"};
-    case MENU_FLIGHT: return {s.flying ? "Park" : "Take off", s.flying || s.canTakeOff};
-    case MENU_SOUND: return {s.soundOn ? "Sound off" : "Sound on"};
-    case MENU_LARGER: return {"Larger car"};
-    case MENU_SMALLER: return {"Smaller car"};
-    case MENU_START_AT_LOGIN: return {"Start at login", true, s.startAtLogin ? 1 : 0};
-    case MENU_QUIT: return {"Quit"};
-    default: return {};
-    }
+    const std::vector<MenuEntry> entries = MenuEntries(g_tray.state);
+    return id >= 1 && id <= int(entries.size()) ? entries[size_t(id - 1)] : MenuEntry{};
 }
 
 bool Wanted(const std::vector<std::string>& names, const char* name) {
@@ -243,7 +218,7 @@ void AppendEntryProperties(DBusMessageIter& iter, int id, const std::vector<std:
             AppendEntry(dict, "children-display", "s", [](DBusMessageIter& v) { AppendString(v, "submenu"); });
     } else {
         const MenuEntry entry = EntryOf(id);
-        if (!entry.label) {
+        if (entry.label.empty()) {
             if (Wanted(names, "type"))
                 AppendEntry(dict, "type", "s", [](DBusMessageIter& v) { AppendString(v, "separator"); });
         } else {
@@ -251,10 +226,10 @@ void AppendEntryProperties(DBusMessageIter& iter, int id, const std::vector<std:
                 AppendEntry(dict, "label", "s", [&](DBusMessageIter& v) { AppendString(v, entry.label); });
             if (Wanted(names, "enabled"))
                 AppendEntry(dict, "enabled", "b", [&](DBusMessageIter& v) { AppendBool(v, entry.enabled); });
-            if (entry.toggle >= 0 && Wanted(names, "toggle-type"))
+            if (entry.checked && Wanted(names, "toggle-type"))
                 AppendEntry(dict, "toggle-type", "s", [](DBusMessageIter& v) { AppendString(v, "checkmark"); });
-            if (entry.toggle >= 0 && Wanted(names, "toggle-state"))
-                AppendEntry(dict, "toggle-state", "i", [&](DBusMessageIter& v) { AppendInt(v, entry.toggle); });
+            if (entry.checked && Wanted(names, "toggle-state"))
+                AppendEntry(dict, "toggle-state", "i", [&](DBusMessageIter& v) { AppendInt(v, *entry.checked ? 1 : 0); });
         }
         if (Wanted(names, "visible"))
             AppendEntry(dict, "visible", "b", [](DBusMessageIter& v) { AppendBool(v, true); });
@@ -270,30 +245,16 @@ void AppendLayout(DBusMessageIter& iter, int id, int depth, const std::vector<st
     AppendEntryProperties(node, id, names);
     dbus_message_iter_open_container(&node, DBUS_TYPE_ARRAY, "v", &children);
     if (id == MENU_ROOT && depth != 0)
-        for (int child = MENU_PANEL; child <= MENU_LAST; ++child)
+        for (int child = 1; child <= MenuLast(); ++child)
             AppendVariant(children, "(ia{sv}av)",
                           [&](DBusMessageIter& v) { AppendLayout(v, child, depth - 1, names); });
     dbus_message_iter_close_container(&node, &children);
     dbus_message_iter_close_container(&iter, &node);
 }
 
-std::optional<Command> CommandOf(int id) {
-    switch (id) {
-    case MENU_PANEL: return Command::TogglePanel;
-    case MENU_FLIGHT: return g_tray.state.flying || g_tray.state.canTakeOff ? std::optional(Command::TakeOffOrPark)
-                                                                            : std::nullopt;
-    case MENU_SOUND: return Command::ToggleSound;
-    case MENU_LARGER: return Command::LargerCar;
-    case MENU_SMALLER: return Command::SmallerCar;
-    case MENU_START_AT_LOGIN: return Command::ToggleStartAtLogin;
-    case MENU_QUIT: return Command::Quit;
-    default: return std::nullopt;
-    }
-}
-
 void OnMenuEvent(int id, const char* event) {
     if (std::strcmp(event, "clicked") != 0) return;
-    if (const auto command = CommandOf(id)) g_tray.commands.push_back(*command);
+    if (const auto command = EntryOf(id).command) g_tray.commands.push_back(*command);
 }
 
 // --- Reading messages --------------------------------------------------------------------
@@ -462,7 +423,7 @@ void ServeMenu(DBusMessage* call, const char* member) {
         const int parent = Next<dbus_int32_t>(args, DBUS_TYPE_INT32, 0);
         const int depth = Next<dbus_int32_t>(args, DBUS_TYPE_INT32, -1);
         const auto names = ReadStrings(args);
-        if (parent < MENU_ROOT || parent > MENU_LAST) {
+        if (parent < MENU_ROOT || parent > MenuLast()) {
             dbus_message_unref(reply);
             return SendError(call, DBUS_ERROR_INVALID_ARGS, "no such menu entry");
         }
@@ -475,7 +436,7 @@ void ServeMenu(DBusMessage* call, const char* member) {
         DBusMessageIter array;
         dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "(ia{sv})", &array);
         for (const int id : ids) {
-            if (id < MENU_ROOT || id > MENU_LAST) continue;
+            if (id < MENU_ROOT || id > MenuLast()) continue;
             DBusMessageIter entry;
             dbus_message_iter_open_container(&array, DBUS_TYPE_STRUCT, nullptr, &entry);
             AppendInt(entry, id);
@@ -487,12 +448,12 @@ void ServeMenu(DBusMessage* call, const char* member) {
         const int id = Next<dbus_int32_t>(args, DBUS_TYPE_INT32, -1);
         const std::string name = Next<const char*>(args, DBUS_TYPE_STRING, "");
         const MenuEntry entry = EntryOf(id);
-        if (name == "label" && entry.label) {
+        if (name == "label" && !entry.label.empty()) {
             AppendVariant(out, "s", [&](DBusMessageIter& v) { AppendString(v, entry.label); });
-        } else if (name == "enabled" && entry.label) {
+        } else if (name == "enabled" && !entry.label.empty()) {
             AppendVariant(out, "b", [&](DBusMessageIter& v) { AppendBool(v, entry.enabled); });
-        } else if (name == "toggle-state" && entry.toggle >= 0) {
-            AppendVariant(out, "i", [&](DBusMessageIter& v) { AppendInt(v, entry.toggle); });
+        } else if (name == "toggle-state" && entry.checked) {
+            AppendVariant(out, "i", [&](DBusMessageIter& v) { AppendInt(v, *entry.checked ? 1 : 0); });
         } else {
             dbus_message_unref(reply);
             return SendError(call, DBUS_ERROR_INVALID_ARGS, "no such property of the entry");
