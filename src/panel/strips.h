@@ -4,5 +4,6 @@
 
 // The strips are set up from their rectangles at the first ScrollStrips after ResetStrips.
 void ResetStrips();
-// Every frame, whatever the page: dt seconds of sliding.
+// Every frame, whatever the page: dt seconds of sliding. The kit hears of the strips in
+// sight that moved at most fifteen times a second.
 void ScrollStrips(float dt);

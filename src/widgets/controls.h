@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,11 @@ public:
 
     // Tells the dialog that the control's picture changed.
     void Changed();
+    // Tells the dialog that the control looks otherwise where it is (a state or colour,
+    // not its place, size or page): only its look area must be drawn again.
+    void ChangedLook();
+    // Where the control draws, in dialog pixels; none when it may draw anywhere.
+    virtual std::optional<Rect> LookArea() const { return std::nullopt; }
 
     int m_x = 0, m_y = 0, m_width = 0, m_height = 0;
     int m_nPage = PAGE_ALL;
@@ -125,6 +131,10 @@ public:
     explicit CImageControl(CDialog* dialog) : CControl(dialog, CONTROL_IMAGE) {}
     bool HandleMouse(const platform::Message& message, int x, int y) override;
     bool IsDrawnOnPage(int page) const override;
+    // Its picture does not follow the pointer.
+    void OnMouseEnter() override { m_bMouseOver = true; }
+    void OnMouseLeave() override { m_bMouseOver = false; }
+    std::optional<Rect> LookArea() const override { return m_rcBoundingBox; }
     void Render(float elapsed) override;
 
     int m_bPressed = 0;
@@ -161,6 +171,8 @@ public:
     void OnHotkey() override;
     bool ContainsPoint(int x, int y) const override;
     void UpdateRects() override;
+    // Only its pictures, not its text, are drawn.
+    std::optional<Rect> LookArea() const override { return Union(m_rcBoundingBox, m_rcButton); }
     void Render(float elapsed) override;
 
     bool GetChecked() const { return m_bChecked; }

@@ -328,7 +328,8 @@ void CDialog::SendEvent(unsigned event, bool fromInput, CControl* control) {
 void CDialog::Record(platform::DrawList& list, float elapsed, const DialogContext& context, const Rect* area) {
     m_pDrawList = &list;
     m_Context = context;
-    m_bBlending = false;
+    m_bBlending = m_bBlendingAnywhere = false;
+    m_BlendingArea.reset();
     const int page = context.nPanelPage;
     for (auto& control : m_Controls)
         if (control.get() != m_pControlFocus && control->IsDrawnOnPage(page)) control->Render(elapsed);
@@ -338,6 +339,7 @@ void CDialog::Record(platform::DrawList& list, float elapsed, const DialogContex
     m_pDrawList = nullptr;
 
     m_nRecordedChangeCount = m_nChangeCount;
+    m_LooksChanged.reset();
     m_RecordedContext = context;
     std::vector<GaugeReading> drawn;
     if (page == PAGE_DASHBOARD) {
@@ -366,11 +368,11 @@ int CDialog::OnRender(float elapsed, const DialogContext& context, const Rect* a
     return m_pResources->RenderDrawList();
 }
 
-std::optional<Rect> CDialog::ChangedArea(const DialogContext& context) const {
+std::optional<Rect> CDialog::ChangedArea(const DialogContext& context, Gauges gauges) const {
     // Controls may draw beyond the dialog's own rectangle: any other change may touch
     // every pixel.
     constexpr Rect whole{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
-    if (m_nChangeCount != m_nRecordedChangeCount || m_bBlending) return whole;
+    if (m_nChangeCount != m_nRecordedChangeCount || m_bBlendingAnywhere) return whole;
     const DialogContext& last = m_RecordedContext;
     if (context.nPanelPage != last.nPanelPage) return whole;
     if (m_bMilesReadout &&
@@ -381,8 +383,13 @@ std::optional<Rect> CDialog::ChangedArea(const DialogContext& context) const {
                            ? static_cast<const CEditBox*>(m_pControlFocus)
                            : nullptr;
     if ((edit ? int(edit->CaretShownAt(context.fTime)) : -1) != m_nRecordedCaretPhase) return whole;
-    if (context.nPanelPage != PAGE_DASHBOARD) return std::nullopt;
     std::optional<Rect> area;
+    for (const std::optional<Rect>& looks : {m_LooksChanged, m_BlendingArea}) {
+        if (!looks) continue;
+        const Rect shown = Offset(*looks, m_x, m_y);
+        area = area ? Union(*area, shown) : shown;
+    }
+    if (context.nPanelPage != PAGE_DASHBOARD || gauges == Gauges::LeftOut) return area;
     size_t gauge = 0;
     for (const auto& control : m_Controls) {
         if (control->GetType() != CONTROL_GAUGE) continue;
@@ -396,6 +403,14 @@ std::optional<Rect> CDialog::ChangedArea(const DialogContext& context) const {
         area = area ? Union(*area, moved) : moved;
     }
     return area;
+}
+
+void CDialog::NoteBlending(const CControl& control) {
+    m_bBlending = true;
+    if (const std::optional<Rect> look = control.LookArea())
+        m_BlendingArea = m_BlendingArea ? Union(*m_BlendingArea, *look) : *look;
+    else
+        m_bBlendingAnywhere = true;
 }
 
 bool CDialog::ChangesWithTime() const {

@@ -153,15 +153,20 @@ public:
     // Whether a picture recorded now could differ from the last one: a state change,
     // a colour still blending, the caret blinking, another context or gauge reading.
     bool NeedsRender(const DialogContext& context) const { return ChangedArea(context).has_value(); }
-    // Where it could differ, in the window's pixels: nothing, the gauges whose figures
-    // moved (where they were drawn and where they are now), or everywhere.
-    std::optional<Rect> ChangedArea(const DialogContext& context) const;
+    // Where it could differ, in the window's pixels: nothing, the look areas of the
+    // controls whose looks changed or still blend, the gauges whose figures moved (where
+    // they were drawn and where they are now; left out, they keep their drawn readings
+    // until asked for), or everywhere.
+    enum class Gauges { Included, LeftOut };
+    std::optional<Rect> ChangedArea(const DialogContext& context, Gauges gauges = Gauges::Included) const;
     // Whether its picture may change with the time alone, with no message and no new
     // gauge reading: a caret that blinks or colours still blending.
     bool ChangesWithTime() const;
     // Bumped by every change of a control's or the dialog's state.
     uint64_t ChangeCount() const { return m_nChangeCount; }
     void Changed() { ++m_nChangeCount; }
+    // A control's look changed in the area (dialog pixels) only.
+    void ChangedLook(const Rect& area) { m_LooksChanged = m_LooksChanged ? Union(*m_LooksChanged, area) : area; }
 
     // Raises the event to the callback.
     void SendEvent(unsigned event, bool fromInput, CControl* control);
@@ -179,7 +184,7 @@ public:
     platform::Font* GetFont(int slot) const;
     GaugeReading ReadGauge(int id) const;
     // Raised by a control's Render while its colours still blend.
-    void NoteBlending() { m_bBlending = true; }
+    void NoteBlending(const CControl& control);
 
 private:
     void OnMouseMove(int x, int y, int page);
@@ -211,6 +216,10 @@ private:
     uint64_t m_nChangeCount = 1;
     uint64_t m_nRecordedChangeCount = 0;
     bool m_bBlending = false;
+    // Where the looks changed since the recording, and where its colours still blended
+    // (none: nowhere; everywhere when a control that may draw anywhere blends).
+    std::optional<Rect> m_LooksChanged, m_BlendingArea;
+    bool m_bBlendingAnywhere = false;
     DialogContext m_RecordedContext;
     std::vector<GaugeReading> m_RecordedGauges;
     int m_nRecordedCaretPhase = -1;

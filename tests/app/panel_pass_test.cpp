@@ -8,10 +8,12 @@
 
 #include "app/device_resources.h"
 #include "app/frame_step.h"
+#include "app/panel_dialog.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "panel/panel_dialogs.h"
+#include "panel/strips.h"
 #include "platform/framework.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
@@ -45,6 +47,22 @@ Picture ShownAfterPass(const Picture& before, const Picture& pass) {
 
 int Redone(const Picture& pass) { return int(std::count_if(pass.begin(), pass.end(), [](uint32_t p) { return p != MARK; })); }
 
+// The pixels a pass redid outside the rectangle.
+int RedoneOutside(const Picture& pass, const widgets::Rect& rect) {
+    int outside = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x) outside += pass[size_t(y) * WIDTH + x] != MARK && !rect.Contains(x, y);
+    return outside;
+}
+
+void MovePointer(int x, int y) {
+    platform::Message move;
+    move.type = platform::MessageType::MouseMove;
+    move.x = x;
+    move.y = y;
+    PanelDialog()->MsgProc(move, PanelDialogContext());
+}
+
 
 class PanelPassTest : public ::testing::Test {
 public:
@@ -74,6 +92,8 @@ protected:
         Settle();
     }
     void TearDown() override {
+        MovePointer(-10, -10);
+        g_nPanelPage = widgets::PAGE_DASHBOARD;
         g_pCarModel->m_pRoot->TransformationMatrix = start;
         models::UpdateCombinedMatrices(g_pCarModel->m_pRoot, &g_mWorld);
         g_fElapsed = 0;
@@ -161,6 +181,58 @@ TEST_F(PanelPassTest, AHiddenPanelDrawsNoBallAndShowsItTurnedWhenShownAgain) {
     g_bShowPanel = 1;
     ASSERT_TRUE(RenderFrame().panel);
     Settle();
+    const Picture shown = PanelPicture();
+    EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
+}
+
+// Each pass while the pointer lights a button and its colours blend redoes only the
+// button, and what the popup shows then is what a whole pass draws.
+TEST_F(PanelPassTest, ALitButtonRedoesOnlyItsRectangleWhileItBlends) {
+    const widgets::CTwoStateButton& engine = *PanelDialog()->GetButton(770);
+    const widgets::Rect button = widgets::Union(engine.m_rcBoundingBox, engine.m_rcButton);
+    for (const auto& [x, y] : {std::pair{button.left + 5, button.top + 5}, std::pair{5, 250}}) {
+        SCOPED_TRACE(x);
+        MovePointer(x, y);
+        int passes = 0;
+        for (; passes < 100; ++passes) {
+            const Picture earlier = PanelPicture();
+            MarkPanelPicture();
+            if (!RenderFrame().panel) {
+                std::copy(earlier.begin(), earlier.end(), g_panelSurfaces.systemSurface->Pixels());
+                break;
+            }
+            const Picture pass = PanelPicture();
+            EXPECT_EQ(RedoneOutside(pass, button), 0);
+            const Picture shown = ShownAfterPass(earlier, pass);
+            std::copy(shown.begin(), shown.end(), g_panelSurfaces.systemSurface->Pixels());
+        }
+        EXPECT_GT(passes, 2) << "the colours blend over several frames";
+        const Picture shown = PanelPicture();
+        EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
+    }
+}
+
+// On a page with the cloud strips, a pass redoes only the strips' rectangle, some fifteen
+// times a second, and leaves what a whole pass draws.
+TEST_F(PanelPassTest, SlidingStripsRedoOnlyTheirRectangleFifteenTimesASecond) {
+    g_nPanelPage = 2;
+    Settle();
+    const widgets::Rect strips{39, 73, 39 + 313, 173 + 49};
+    g_fElapsed = 1.0f / 60;
+    int pictures = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const Picture earlier = PanelPicture();
+        MarkPanelPicture();
+        ScrollStrips(g_fElapsed);
+        const bool drawn = RenderFrame().panel;
+        pictures += drawn;
+        const Picture pass = PanelPicture();
+        if (drawn) EXPECT_EQ(RedoneOutside(pass, strips), 0);
+        const Picture shown = drawn ? ShownAfterPass(earlier, pass) : earlier;
+        std::copy(shown.begin(), shown.end(), g_panelSurfaces.systemSurface->Pixels());
+    }
+    EXPECT_GE(pictures, 10);
+    EXPECT_LE(pictures, 16);
     const Picture shown = PanelPicture();
     EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
 }
