@@ -56,6 +56,10 @@ platform::Quaternion g_qHorizon{0, 0, 0, 0};  // the ball's attitude, turned tow
 platform::Matrix g_mBallAttitude;
 // Where the panel's picture shows the ball; none until it is drawn into a whole picture.
 std::optional<platform::PixelRect> g_ballShownArea;
+// The ball and the gauges are brought up to date at most twenty times a second, as often
+// as an eye follows a turning needle, and whenever anything else of the panel is redrawn.
+constexpr float INSTRUMENT_SECONDS = 1.0f / 20;
+float g_fInstrumentsAge = 0;  // seconds since they were last brought up to date
 PassRecord g_carPass, g_panelPass;
 // Where the car lies in its render target and in the picture its popup shows (which the
 // turntable's kept pictures may have written): outside them both are white. None: anywhere.
@@ -495,10 +499,17 @@ bool CarPass(platform::Device& device) {
     return MovedPartsAreas(areas, moved) ? RenderMovedParts(device, areas, moved) : RenderCar(device);
 }
 
+platform::PixelRect DialogArea(const widgets::CDialog* dialog, const widgets::DialogContext& context,
+                               widgets::CDialog::Gauges gauges) {
+    const std::optional<widgets::Rect> changed = dialog ? dialog->ChangedArea(context, gauges) : std::nullopt;
+    return changed ? platform::PixelRect{changed->left, changed->top, changed->right, changed->bottom}
+                   : platform::PixelRect{};
+}
+
 // The part of the panel's picture to draw again. It follows whether the panel shows and
 // which dialog is drawn over the ball (any change: all of it), where the ball turned
-// visibly, and where the dialog's own picture changed (often only a turning gauge).
-// None: nothing changed.
+// visibly and the gauges moved, when they are due, and where the dialog's own picture
+// changed (often only a lit button or a sliding strip). None: nothing changed.
 std::optional<platform::PixelRect> PanelPassArea(const OverlaySurfaces& surfaces, const widgets::CDialog* dialog,
                                                  const widgets::DialogContext& context) {
     static PassInputs now;
@@ -510,11 +521,15 @@ std::optional<platform::PixelRect> PanelPassArea(const OverlaySurfaces& surfaces
     if (g_panelPass.NeedsDrawing(now)) {
         g_ballShownArea.reset();
         BallPassArea(whole);
+        g_fInstrumentsAge = 0;
         return whole;
     }
-    platform::PixelRect area = BallPassArea(whole);
-    if (const std::optional<widgets::Rect> changed = dialog ? dialog->ChangedArea(context) : std::nullopt)
-        area = platform::Union(area, {changed->left, changed->top, changed->right, changed->bottom});
+    g_fInstrumentsAge += g_fElapsed;
+    platform::PixelRect area = DialogArea(dialog, context, widgets::CDialog::Gauges::LeftOut);
+    if (area.Empty() && g_fInstrumentsAge < INSTRUMENT_SECONDS) return std::nullopt;
+    g_fInstrumentsAge = 0;
+    // A gauge that any redrawn area touches is drawn at its reading now, so it is redrawn whole.
+    area = platform::Union(BallPassArea(whole), DialogArea(dialog, context, widgets::CDialog::Gauges::Included));
     area = platform::Clip(area, whole.Width(), whole.Height());
     return area.Empty() ? std::nullopt : std::optional<platform::PixelRect>(area);
 }
@@ -598,6 +613,7 @@ void ResetRenderPasses() {
     g_lastCarSetting.Clear();
     g_carPass.Forget();
     g_panelPass.Forget();
+    g_fInstrumentsAge = 0;
     g_fCarAlphaShown = g_fPanelAlphaShown = -1;
 }
 

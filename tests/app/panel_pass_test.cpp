@@ -237,4 +237,20 @@ TEST_F(PanelPassTest, SlidingStripsRedoOnlyTheirRectangleFifteenTimesASecond) {
     EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
 }
 
+// At sixty frames a second a compass that turns in every frame is drawn again at most
+// twenty times a second.
+TEST_F(PanelPassTest, TheInstrumentsAreRedoneAtMostTwentyTimesASecond) {
+    g_fElapsed = 1.0f / 60;
+    int pictures = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        g_fHeading = 0.1f + 0.01f * float(frame);
+        pictures += RenderFrame().panel;
+    }
+    EXPECT_GE(pictures, 12);
+    EXPECT_LE(pictures, 21);
+    const Picture shown = PanelPicture();
+    g_fElapsed = 0.1f;
+    EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
+}
+
 }  // namespace
