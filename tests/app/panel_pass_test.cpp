@@ -226,9 +226,12 @@ TEST_F(PanelPassTest, SlidingStripsRedoOnlyTheirRectangleFifteenTimesASecond) {
         ScrollStrips(g_fElapsed);
         const bool drawn = RenderFrame().panel;
         pictures += drawn;
-        const Picture pass = PanelPicture();
-        if (drawn) EXPECT_EQ(RedoneOutside(pass, strips), 0);
-        const Picture shown = drawn ? ShownAfterPass(earlier, pass) : earlier;
+        Picture shown = earlier;
+        if (drawn) {
+            const Picture pass = PanelPicture();
+            EXPECT_EQ(RedoneOutside(pass, strips), 0);
+            shown = ShownAfterPass(earlier, pass);
+        }
         std::copy(shown.begin(), shown.end(), g_panelSurfaces.systemSurface->Pixels());
     }
     EXPECT_GE(pictures, 10);
