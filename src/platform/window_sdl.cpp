@@ -50,7 +50,7 @@ struct Window {
     bool unshaped = false;  // blended: the shape has been lifted for the compositor
     std::vector<uint32_t> picture;  // the last picture shown, to skip unchanged repaints
     std::vector<uint8_t> mask;
-    std::vector<XRectangle> shape;  // the rectangles of the mask the server last got
+    std::vector<uint8_t> shape;     // the mask the server last got
     int shapeKind = -1;             // which shape of the window they set; none yet
     // The last picture sent to the server, by the serial of its request, and whether the
     // server has since lost part of what the window shows.
@@ -278,18 +278,15 @@ void ShapeRectangles(const std::vector<uint8_t>& mask, int rowBytes, int height,
     }
 }
 
-bool SameRectangles(const std::vector<XRectangle>& a, const std::vector<XRectangle>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(XRectangle)) == 0;
-}
-
-// Sends the mask as the window's shape of the kind, unless the server has it already. As
-// banded rectangles it is a request of a few kilobytes the server takes as it is; a mask
-// too ragged for one request goes as a bitmap, which the server must scan.
+// Sends the mask as the window's shape of the kind, unless the server has it already: the
+// mask is compared with the one last sent as it is, and only a changed one is turned into
+// rectangles. As banded rectangles it is a request of a few kilobytes the server takes as
+// it is; a mask too ragged for one request goes as a bitmap, which the server must scan.
 void ApplyShape(Window& window, int kind, int width, int height) {
+    if (kind == window.shapeKind && window.mask == window.shape) return;
     const int rowBytes = (width + 7) / 8;
     std::vector<XRectangle> rectangles;
     ShapeRectangles(window.mask, rowBytes, height, rectangles);
-    if (kind == window.shapeKind && SameRectangles(rectangles, window.shape)) return;
     const long extended = XExtendedMaxRequestSize(window.display);
     const long requestWords = extended > 0 ? extended : XMaxRequestSize(window.display);
     if (4 + 2 * long(rectangles.size()) <= requestWords) {
@@ -302,7 +299,7 @@ void ApplyShape(Window& window, int kind, int width, int height) {
         XShapeCombineMask(window.display, window.xid, kind, 0, 0, bitmap, ShapeSet);
         XFreePixmap(window.display, bitmap);
     }
-    window.shape = std::move(rectangles);
+    window.shape = window.mask;
     window.shapeKind = kind;
 }
 
