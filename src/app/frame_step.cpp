@@ -83,6 +83,11 @@ struct CarStill {
 };
 CarStill g_carStill;
 float g_fCarAlphaShown = -1, g_fPanelAlphaShown = -1;
+// In flight the car's picture is drawn at most thirty times a second: its popup follows
+// the car in every frame, and the car, centred in it, looks nearly the same from one
+// frame to the next.
+constexpr float FLIGHT_PICTURE_SECONDS = 1.0f / 30;
+float g_fCarPictureAge = FLIGHT_PICTURE_SECONDS;  // seconds since the car's picture was last drawn
 
 struct LightSetting {
     platform::Vector3 direction;
@@ -493,7 +498,10 @@ bool CarPass(platform::Device& device) {
     if (step) return TurntableCarPass(device, *step);
     if (!g_turntable.pictures.empty()) DropPictures(g_turntable);
     g_lastCarSetting.Clear();
+    g_fCarPictureAge += g_fElapsed;
+    if (g_nAppMode == MODE_FLIGHT && g_fCarPictureAge < FLIGHT_PICTURE_SECONDS) return false;
     if (!CarPassNeeded()) return false;
+    g_fCarPictureAge = 0;
     static std::vector<platform::PixelRect> areas;
     static std::vector<const models::ModelFrame*> moved;
     return MovedPartsAreas(areas, moved) ? RenderMovedParts(device, areas, moved) : RenderCar(device);
@@ -614,6 +622,7 @@ void ResetRenderPasses() {
     g_carPass.Forget();
     g_panelPass.Forget();
     g_fInstrumentsAge = 0;
+    g_fCarPictureAge = FLIGHT_PICTURE_SECONDS;  // the next frame draws it
     g_fCarAlphaShown = g_fPanelAlphaShown = -1;
 }
 
