@@ -507,49 +507,86 @@ bool CarPass(platform::Device& device) {
     return MovedPartsAreas(areas, moved) ? RenderMovedParts(device, areas, moved) : RenderCar(device);
 }
 
-platform::PixelRect DialogArea(const widgets::CDialog* dialog, const widgets::DialogContext& context,
-                               widgets::CDialog::Gauges gauges) {
-    const std::optional<widgets::Rect> changed = dialog ? dialog->ChangedArea(context, gauges) : std::nullopt;
-    return changed ? platform::PixelRect{changed->left, changed->top, changed->right, changed->bottom}
-                   : platform::PixelRect{};
+// Adds the parts of the dialog's picture that changed since it was recorded, in the
+// panel picture's pixels; false when it may have changed anywhere.
+bool AddDialogAreas(const widgets::CDialog* dialog, const widgets::DialogContext& context,
+                    widgets::CDialog::Gauges gauges, std::vector<platform::PixelRect>& areas) {
+    static std::vector<widgets::Rect> changed;
+    if (!dialog) return true;
+    if (!dialog->ChangedAreas(context, gauges, changed)) return false;
+    for (const widgets::Rect& r : changed) areas.push_back({r.left, r.top, r.right, r.bottom});
+    return true;
 }
 
-// The part of the panel's picture to draw again. It follows whether the panel shows and
-// which dialog is drawn over the ball (any change: all of it), where the ball turned
-// visibly and the gauges moved, when they are due, and where the dialog's own picture
-// changed (often only a lit button or a sliding strip). None: nothing changed.
-std::optional<platform::PixelRect> PanelPassArea(const OverlaySurfaces& surfaces, const widgets::CDialog* dialog,
-                                                 const widgets::DialogContext& context) {
+// The parts of the panel's picture to draw again, apart from each other. They follow
+// whether the panel shows and which dialog is drawn over the ball (any change: all of
+// it), where the ball turned visibly and the gauges moved, when they are due, and where
+// the dialog's own picture changed (often only a lit button or a sliding strip). None:
+// nothing changed.
+void PanelPassAreas(const OverlaySurfaces& surfaces, const widgets::CDialog* dialog,
+                    const widgets::DialogContext& context, std::vector<platform::PixelRect>& areas) {
     static PassInputs now;
     now.Clear();
     now.Add(float(g_bShowPanel));
     now.Add(float(g_nInputDialog));
     now.Add(float(g_nPanelWidth));
     const platform::PixelRect whole = WholePicture(surfaces);
-    if (g_panelPass.NeedsDrawing(now)) {
-        g_ballShownArea.reset();
+    const auto redrawWhole = [&] {
         BallPassArea(whole);
         g_fInstrumentsAge = 0;
-        return whole;
+        areas.assign(1, whole);
+    };
+    areas.clear();
+    if (g_panelPass.NeedsDrawing(now)) {
+        g_ballShownArea.reset();
+        return redrawWhole();
     }
     g_fInstrumentsAge += g_fElapsed;
-    platform::PixelRect area = DialogArea(dialog, context, widgets::CDialog::Gauges::LeftOut);
-    if (area.Empty() && g_fInstrumentsAge < INSTRUMENT_SECONDS) return std::nullopt;
+    if (!AddDialogAreas(dialog, context, widgets::CDialog::Gauges::LeftOut, areas)) return redrawWhole();
+    if (areas.empty() && g_fInstrumentsAge < INSTRUMENT_SECONDS) return;
     g_fInstrumentsAge = 0;
     // A gauge that any redrawn area touches is drawn at its reading now, so it is redrawn whole.
-    area = platform::Union(BallPassArea(whole), DialogArea(dialog, context, widgets::CDialog::Gauges::Included));
-    area = platform::Clip(area, whole.Width(), whole.Height());
-    return area.Empty() ? std::nullopt : std::optional<platform::PixelRect>(area);
+    areas.clear();
+    if (!AddDialogAreas(dialog, context, widgets::CDialog::Gauges::Included, areas)) return redrawWhole();
+    areas.push_back(BallPassArea(whole));
+    for (platform::PixelRect& area : areas) area = platform::Clip(area, whole.Width(), whole.Height());
+    std::erase_if(areas, [](const platform::PixelRect& area) { return area.Empty(); });
+    MergeOverlapping(areas);
 }
 
-// Draws the panel's picture again in the area: the ball where the area touches it, then
-// the dialog over it.
-void DrawPanel(platform::Device& device, const platform::PixelRect& area, widgets::CDialog* dialog,
+// Draws the panel's picture again in the areas, each under its own scissor: the ball
+// where an area touches it, then the dialog over it, recorded once.
+void DrawPanel(platform::Device& device, const std::vector<platform::PixelRect>& areas, widgets::CDialog* dialog,
                const widgets::DialogContext& context) {
     if (!g_bShowPanel) return;
-    if (g_ballShownArea && platform::Overlap(area, *g_ballShownArea)) DrawHorizon(device);
-    const widgets::Rect redone{area.left, area.top, area.right, area.bottom};
-    if (dialog) dialog->OnRender(g_fElapsed, context, &redone);
+    for (const platform::PixelRect& area : areas) {
+        if (!g_ballShownArea || !platform::Overlap(area, *g_ballShownArea)) continue;
+        platform::IgnoreResult(device.SetScissorRect(&area));  // inside the scene the pass opened
+        DrawHorizon(device);
+    }
+    static std::vector<widgets::Rect> redone;
+    redone.clear();
+    for (const platform::PixelRect& area : areas) redone.push_back({area.left, area.top, area.right, area.bottom});
+    if (dialog) dialog->OnRender(g_fElapsed, context, redone);
+}
+
+// The panel pass over the areas: false when it failed, and the next frame draws it again.
+bool PanelPass(platform::Device& device, OverlaySurfaces& surfaces, const std::vector<platform::PixelRect>& areas,
+               widgets::CDialog* dialog, const widgets::DialogContext& context) {
+    // The areas are cleared below.
+    if (!BeginPass(device, surfaces, platform::PixelRect{})) return false;
+    platform::PixelRect all;
+    for (const platform::PixelRect& area : areas) {
+        // Inside the scene just opened, a clear cannot fail.
+        platform::IgnoreResult(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0, &area));
+        all = platform::Union(all, area);
+    }
+    DrawPanel(device, areas, dialog, context);
+    if (Failed(surfaces.renderToSurface->EndScene(&all))) return false;
+    for (const platform::PixelRect& area : areas)
+        if (Failed(device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface, &area))) return false;
+    surfaces.changed = platform::Union(surfaces.changed, all);
+    return true;
 }
 
 // A popup is painted again when its picture is new or its alpha changed; true when it is.
@@ -712,18 +749,11 @@ PassesDrawn RenderFrame() {
     widgets::CDialog* dialog = g_bShowPanel ? SelectedDialog() : nullptr;
     const widgets::DialogContext context = PanelDialogContext();
     OverlaySurfaces& panelSurfaces = PanelSurfaces(device);
-    const std::optional<platform::PixelRect> area =
-        panelSurfaces.surface ? PanelPassArea(panelSurfaces, dialog, context) : std::nullopt;
-    if (area) {
-        // A panel pass that failed is drawn again in the next frame.
-        if (!BeginPass(*device, panelSurfaces, *area)) {
-            g_panelPass.Forget();
-            return drawn;
-        }
-        platform::IgnoreResult(device->SetScissorRect(&*area));  // inside the scene just opened
-        DrawPanel(*device, *area, dialog, context);
-        drawn.panel = EndPass(*device, panelSurfaces, *area);
-        if (!drawn.panel) g_panelPass.Forget();
-    }
+    static std::vector<platform::PixelRect> areas;
+    areas.clear();
+    if (panelSurfaces.surface) PanelPassAreas(panelSurfaces, dialog, context, areas);
+    if (areas.empty()) return drawn;
+    drawn.panel = PanelPass(*device, panelSurfaces, areas, dialog, context);
+    if (!drawn.panel) g_panelPass.Forget();
     return drawn;
 }

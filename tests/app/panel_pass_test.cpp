@@ -47,11 +47,13 @@ Picture ShownAfterPass(const Picture& before, const Picture& pass) {
 
 int Redone(const Picture& pass) { return int(std::count_if(pass.begin(), pass.end(), [](uint32_t p) { return p != MARK; })); }
 
-// The pixels a pass redid outside the rectangle.
-int RedoneOutside(const Picture& pass, const widgets::Rect& rect) {
+// The pixels a pass redid outside the rectangles.
+int RedoneOutside(const Picture& pass, std::initializer_list<widgets::Rect> rects) {
     int outside = 0;
     for (int y = 0; y < HEIGHT; ++y)
-        for (int x = 0; x < WIDTH; ++x) outside += pass[size_t(y) * WIDTH + x] != MARK && !rect.Contains(x, y);
+        for (int x = 0; x < WIDTH; ++x)
+            outside += pass[size_t(y) * WIDTH + x] != MARK &&
+                       std::none_of(rects.begin(), rects.end(), [&](const widgets::Rect& r) { return r.Contains(x, y); });
     return outside;
 }
 
@@ -185,31 +187,39 @@ TEST_F(PanelPassTest, AHiddenPanelDrawsNoBallAndShowsItTurnedWhenShownAgain) {
     EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
 }
 
-// Each pass while the pointer lights a button and its colours blend redoes only the
-// button, and what the popup shows then is what a whole pass draws.
-TEST_F(PanelPassTest, ALitButtonRedoesOnlyItsRectangleWhileItBlends) {
-    const widgets::CTwoStateButton& engine = *PanelDialog()->GetButton(770);
-    const widgets::Rect button = widgets::Union(engine.m_rcBoundingBox, engine.m_rcButton);
-    for (const auto& [x, y] : {std::pair{button.left + 5, button.top + 5}, std::pair{5, 250}}) {
+// Each pass while the pointer lights buttons and their colours blend redoes only the
+// buttons, not what lies between two of them, and what the popup shows then is what a
+// whole pass draws.
+TEST_F(PanelPassTest, LitButtonsRedoOnlyTheirRectanglesWhileTheyBlend) {
+    const auto lookArea = [](int id) {
+        const widgets::CTwoStateButton& button = *PanelDialog()->GetButton(id);
+        return widgets::Union(button.m_rcBoundingBox, button.m_rcButton);
+    };
+    const widgets::Rect engine = lookArea(770), park = lookArea(772);
+    for (const auto& [x, y] : {std::pair{park.left + 5, park.top + 5}, std::pair{engine.left + 5, engine.top + 5},
+                               std::pair{5, 250}}) {
         SCOPED_TRACE(x);
         MovePointer(x, y);
         int passes = 0;
         for (; passes < 100; ++passes) {
             const Picture earlier = PanelPicture();
             MarkPanelPicture();
-            if (!RenderFrame().panel) {
-                std::copy(earlier.begin(), earlier.end(), g_panelSurfaces.systemSurface->Pixels());
-                break;
+            Picture shown = earlier;
+            const bool drawn = RenderFrame().panel;
+            if (drawn) {
+                const Picture pass = PanelPicture();
+                EXPECT_EQ(RedoneOutside(pass, {engine, park}), 0);
+                shown = ShownAfterPass(earlier, pass);
             }
-            const Picture pass = PanelPicture();
-            EXPECT_EQ(RedoneOutside(pass, button), 0);
-            const Picture shown = ShownAfterPass(earlier, pass);
             std::copy(shown.begin(), shown.end(), g_panelSurfaces.systemSurface->Pixels());
+            if (!drawn) break;
+            // The second move comes while the first button still blends.
+            if (x == park.left + 5 && passes == 2) break;
         }
-        EXPECT_GT(passes, 2) << "the colours blend over several frames";
-        const Picture shown = PanelPicture();
-        EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
+        EXPECT_GT(passes, 1) << "the colours blend over several frames";
     }
+    const Picture shown = PanelPicture();
+    EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
 }
 
 // On a page with the cloud strips, a pass redoes only the strips' rectangle, some fifteen
@@ -229,7 +239,7 @@ TEST_F(PanelPassTest, SlidingStripsRedoOnlyTheirRectangleFifteenTimesASecond) {
         Picture shown = earlier;
         if (drawn) {
             const Picture pass = PanelPicture();
-            EXPECT_EQ(RedoneOutside(pass, strips), 0);
+            EXPECT_EQ(RedoneOutside(pass, {strips}), 0);
             shown = ShownAfterPass(earlier, pass);
         }
         std::copy(shown.begin(), shown.end(), g_panelSurfaces.systemSurface->Pixels());
