@@ -209,10 +209,14 @@ platform::PixelRect PoseBall(const platform::PixelRect& picture) {
     return models::ProjectedRect(*g_pHorizonModel, BallView() * BallProjection(), picture.Width(), picture.Height());
 }
 
+// Whether the ball can be seen: the panel's pages other than the dashboard lay their
+// opaque backgrounds over all of it.
+bool BallSeen() { return g_nInputDialog != PANEL_DIALOG || g_nPanelPage == widgets::PAGE_DASHBOARD; }
+
 // Where the ball's picture must be drawn again: where it was and where it is, once it
-// would show a visible turn. Empty while it would look the same.
+// would show a visible turn. Empty while it would look the same or cannot be seen.
 platform::PixelRect BallPassArea(const platform::PixelRect& picture) {
-    if (!g_bShowPanel || !HasHorizon()) return {};
+    if (!g_bShowPanel || !HasHorizon() || !BallSeen()) return {};
     if (g_ballShownArea &&
         BallShowsSame(g_pHorizonModel->m_pRoot->TransformationMatrix, g_mBallAttitude, *g_ballShownArea))
         return {};
@@ -555,12 +559,12 @@ void PanelPassAreas(const OverlaySurfaces& surfaces, const widgets::CDialog* dia
 }
 
 // Draws the panel's picture again in the areas, each under its own scissor: the ball
-// where an area touches it, then the dialog over it, recorded once.
+// where an area touches it and it can be seen, then the dialog over it, recorded once.
 void DrawPanel(platform::Device& device, const std::vector<platform::PixelRect>& areas, widgets::CDialog* dialog,
                const widgets::DialogContext& context) {
     if (!g_bShowPanel) return;
     for (const platform::PixelRect& area : areas) {
-        if (!g_ballShownArea || !platform::Overlap(area, *g_ballShownArea)) continue;
+        if (!BallSeen() || !g_ballShownArea || !platform::Overlap(area, *g_ballShownArea)) continue;
         platform::IgnoreResult(device.SetScissorRect(&area));  // inside the scene the pass opened
         DrawHorizon(device);
     }

@@ -266,4 +266,20 @@ TEST_F(PanelPassTest, TheInstrumentsAreRedoneAtMostTwentyTimesASecond) {
     EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
 }
 
+// The pages other than the dashboard cover the ball: there it is neither drawn nor asks for
+// a picture, and back on the dashboard it shows turned.
+TEST_F(PanelPassTest, ACoveredBallAsksForNoPicture) {
+    for (const int page : {2, 3, 4, 5, 7}) {
+        SCOPED_TRACE(page);
+        g_nPanelPage = page;
+        Settle();
+        Bank(0.3f * float(page));
+        EXPECT_FALSE(RenderFrame().panel);
+    }
+    g_nPanelPage = widgets::PAGE_DASHBOARD;
+    Settle();
+    const Picture shown = PanelPicture();
+    EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
+}
+
 }  // namespace
