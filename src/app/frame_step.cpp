@@ -645,6 +645,10 @@ double SecondsUntilNextFrame() {
     return left > 0 ? left : 0;
 }
 
+bool FrameIsQuiet(bool panelPainted, bool carPainted) {
+    return (!panelPainted || StripsInSight()) && !carPainted && !MayChangeByItself();
+}
+
 void NoteFrameQuiet(bool quiet) { g_frameClock.quietFrames = quiet ? g_frameClock.quietFrames + 1 : 0; }
 
 void WakeFrames() { g_frameClock.quietFrames = 0; }
@@ -675,7 +679,7 @@ bool FrameStep() {
     const PassesDrawn drawn = RenderFrame();
     const bool panelPainted = Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);
     const bool carPainted = Repaint(g_pCarWindow, drawn.car, g_fCarWindowAlpha, g_fCarAlphaShown);
-    NoteFrameQuiet(!panelPainted && !carPainted && !MayChangeByItself());
+    NoteFrameQuiet(FrameIsQuiet(panelPainted, carPainted));
     return true;
 }
 

@@ -42,6 +42,10 @@ bool StartStrips(widgets::CDialog& panel) {
 
 }  // namespace
 
+bool StripsInSight() {
+    return g_bShowPanel && g_nInputDialog == PANEL_DIALOG && g_nPanelPage != widgets::PAGE_DASHBOARD;
+}
+
 void ResetStrips() {
     g_bStripsStarted = false;
     g_fSinceShown = 0;
@@ -73,7 +77,7 @@ void ScrollStrips(float dt) {
             strip.unseen = true;
         }
         // Only a strip in sight changes the picture.
-        if (!show || !strip.unseen || g_nInputDialog != PANEL_DIALOG || !image->IsDrawnOnPage(g_nPanelPage)) continue;
+        if (!show || !strip.unseen || !StripsInSight() || !image->IsDrawnOnPage(g_nPanelPage)) continue;
         image->ChangedLook();
         strip.unseen = false;
     }
