@@ -58,6 +58,10 @@ platform::Quaternion g_qHorizon{0, 0, 0, 0};  // the ball's attitude, turned tow
 platform::Matrix g_mBallAttitude;
 // Where the panel's picture shows the ball; none until it is drawn into a whole picture.
 std::optional<platform::PixelRect> g_ballShownArea;
+// The ball and the gauges are brought up to date at most twenty times a second, as often
+// as an eye follows a turning needle, and whenever anything else of the panel is redrawn.
+constexpr float INSTRUMENT_SECONDS = 1.0f / 20;
+float g_fInstrumentsAge = 0;  // seconds since they were last brought up to date
 PassRecord g_carPass, g_panelPass;
 // Where the car lies in its render target and in the picture its popup shows (which the
 // turntable's kept pictures may have written): outside them both are white. None: anywhere.
@@ -81,6 +85,11 @@ struct CarStill {
 };
 CarStill g_carStill;
 float g_fCarAlphaShown = -1, g_fPanelAlphaShown = -1;
+// In flight the car's picture is drawn at most thirty times a second: its popup follows
+// the car in every frame, and the car, centred in it, looks nearly the same from one
+// frame to the next.
+constexpr float FLIGHT_PICTURE_SECONDS = 1.0f / 30;
+float g_fCarPictureAge = FLIGHT_PICTURE_SECONDS;  // seconds since the car's picture was last drawn
 
 struct LightSetting {
     platform::Vector3 direction;
@@ -202,10 +211,14 @@ platform::PixelRect PoseBall(const platform::PixelRect& picture) {
     return models::ProjectedRect(*g_pHorizonModel, BallView() * BallProjection(), picture.Width(), picture.Height());
 }
 
+// Whether the ball can be seen: the panel's pages other than the dashboard lay their
+// opaque backgrounds over all of it.
+bool BallSeen() { return g_nInputDialog != PANEL_DIALOG || g_nPanelPage == widgets::PAGE_DASHBOARD; }
+
 // Where the ball's picture must be drawn again: where it was and where it is, once it
-// would show a visible turn. Empty while it would look the same.
+// would show a visible turn. Empty while it would look the same or cannot be seen.
 platform::PixelRect BallPassArea(const platform::PixelRect& picture) {
-    if (!g_bShowPanel || !HasHorizon()) return {};
+    if (!g_bShowPanel || !HasHorizon() || !BallSeen()) return {};
     if (g_ballShownArea &&
         BallShowsSame(g_pHorizonModel->m_pRoot->TransformationMatrix, g_mBallAttitude, *g_ballShownArea))
         return {};
@@ -506,44 +519,95 @@ bool CarPass(platform::Device& device) {
     if (step) return TurntableCarPass(device, *step);
     if (!g_turntable.pictures.empty()) DropPictures(g_turntable);
     g_lastCarSetting.Clear();
+    g_fCarPictureAge += g_fElapsed;
+    if (g_nAppMode == MODE_FLIGHT && g_fCarPictureAge < FLIGHT_PICTURE_SECONDS) return false;
     if (!CarPassNeeded()) return false;
+    g_fCarPictureAge = 0;
     static std::vector<platform::PixelRect> areas;
     static std::vector<const models::ModelFrame*> moved;
     return MovedPartsAreas(areas, moved) ? RenderMovedParts(device, areas, moved) : RenderCar(device);
 }
 
-// The part of the panel's picture to draw again. It follows whether the panel shows and
-// which dialog is drawn over the ball (any change: all of it), where the ball turned
-// visibly, and where the dialog's own picture changed (often only a turning gauge).
-// None: nothing changed.
-std::optional<platform::PixelRect> PanelPassArea(const OverlaySurfaces& surfaces, const widgets::CDialog* dialog,
-                                                 const widgets::DialogContext& context) {
+// Adds the parts of the dialog's picture that changed since it was recorded, in the
+// panel picture's pixels; false when it may have changed anywhere.
+bool AddDialogAreas(const widgets::CDialog* dialog, const widgets::DialogContext& context,
+                    widgets::CDialog::Gauges gauges, std::vector<platform::PixelRect>& areas) {
+    static std::vector<widgets::Rect> changed;
+    if (!dialog) return true;
+    if (!dialog->ChangedAreas(context, gauges, changed)) return false;
+    for (const widgets::Rect& r : changed) areas.push_back({r.left, r.top, r.right, r.bottom});
+    return true;
+}
+
+// The parts of the panel's picture to draw again, apart from each other. They follow
+// whether the panel shows and which dialog is drawn over the ball (any change: all of
+// it), where the ball turned visibly and the gauges moved, when they are due, and where
+// the dialog's own picture changed (often only a lit button or a sliding strip). None:
+// nothing changed.
+void PanelPassAreas(const OverlaySurfaces& surfaces, const widgets::CDialog* dialog,
+                    const widgets::DialogContext& context, std::vector<platform::PixelRect>& areas) {
     static PassInputs now;
     now.Clear();
     now.Add(float(g_bShowPanel));
     now.Add(float(g_nInputDialog));
     now.Add(float(g_nPanelWidth));
     const platform::PixelRect whole = WholePicture(surfaces);
+    const auto redrawWhole = [&] {
+        BallPassArea(whole);
+        g_fInstrumentsAge = 0;
+        areas.assign(1, whole);
+    };
+    areas.clear();
     if (g_panelPass.NeedsDrawing(now)) {
         g_ballShownArea.reset();
-        BallPassArea(whole);
-        return whole;
+        return redrawWhole();
     }
-    platform::PixelRect area = BallPassArea(whole);
-    if (const std::optional<widgets::Rect> changed = dialog ? dialog->ChangedArea(context) : std::nullopt)
-        area = platform::Union(area, {changed->left, changed->top, changed->right, changed->bottom});
-    area = platform::Clip(area, whole.Width(), whole.Height());
-    return area.Empty() ? std::nullopt : std::optional<platform::PixelRect>(area);
+    g_fInstrumentsAge += g_fElapsed;
+    if (!AddDialogAreas(dialog, context, widgets::CDialog::Gauges::LeftOut, areas)) return redrawWhole();
+    if (areas.empty() && g_fInstrumentsAge < INSTRUMENT_SECONDS) return;
+    g_fInstrumentsAge = 0;
+    // A gauge that any redrawn area touches is drawn at its reading now, so it is redrawn whole.
+    areas.clear();
+    if (!AddDialogAreas(dialog, context, widgets::CDialog::Gauges::Included, areas)) return redrawWhole();
+    areas.push_back(BallPassArea(whole));
+    for (platform::PixelRect& area : areas) area = platform::Clip(area, whole.Width(), whole.Height());
+    std::erase_if(areas, [](const platform::PixelRect& area) { return area.Empty(); });
+    MergeOverlapping(areas);
 }
 
-// Draws the panel's picture again in the area: the ball where the area touches it, then
-// the dialog over it.
-void DrawPanel(platform::Device& device, const platform::PixelRect& area, widgets::CDialog* dialog,
+// Draws the panel's picture again in the areas, each under its own scissor: the ball
+// where an area touches it and it can be seen, then the dialog over it, recorded once.
+void DrawPanel(platform::Device& device, const std::vector<platform::PixelRect>& areas, widgets::CDialog* dialog,
                const widgets::DialogContext& context) {
     if (!g_bShowPanel) return;
-    if (g_ballShownArea && platform::Overlap(area, *g_ballShownArea)) DrawHorizon(device);
-    const widgets::Rect redone{area.left, area.top, area.right, area.bottom};
-    if (dialog) dialog->OnRender(g_fElapsed, context, &redone);
+    for (const platform::PixelRect& area : areas) {
+        if (!BallSeen() || !g_ballShownArea || !platform::Overlap(area, *g_ballShownArea)) continue;
+        platform::IgnoreResult(device.SetScissorRect(&area));  // inside the scene the pass opened
+        DrawHorizon(device);
+    }
+    static std::vector<widgets::Rect> redone;
+    redone.clear();
+    for (const platform::PixelRect& area : areas) redone.push_back({area.left, area.top, area.right, area.bottom});
+    if (dialog) dialog->OnRender(g_fElapsed, context, redone);
+}
+
+// The panel pass over the areas: false when it failed, and the next frame draws it again.
+bool PanelPass(platform::Device& device, OverlaySurfaces& surfaces, const std::vector<platform::PixelRect>& areas,
+               widgets::CDialog* dialog, const widgets::DialogContext& context) {
+    // The areas are cleared below.
+    if (!BeginPass(device, surfaces, platform::PixelRect{})) return false;
+    platform::PixelRect all;
+    for (const platform::PixelRect& area : areas) {
+        // Inside the scene just opened, a clear cannot fail.
+        platform::IgnoreResult(device.Clear(platform::CLEAR_TARGET | platform::CLEAR_ZBUFFER, 0x00FFFFFF, 1.0f, 0, &area));
+        all = platform::Union(all, area);
+    }
+    DrawPanel(device, areas, dialog, context);
+    if (Failed(surfaces.renderToSurface->EndScene(&all))) return false;
+    for (const platform::PixelRect& area : areas)
+        if (Failed(device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface, &area))) return false;
+    surfaces.changed = platform::Union(surfaces.changed, all);
+    return true;
 }
 
 // A popup is painted again when its picture is new or its alpha changed; true when it is.
@@ -598,6 +662,10 @@ double SecondsUntilNextFrame() {
     return left > 0 ? left : 0;
 }
 
+bool FrameIsQuiet(bool panelPainted, bool carPainted) {
+    return (!panelPainted || StripsInSight()) && !carPainted && !MayChangeByItself();
+}
+
 void NoteFrameQuiet(bool quiet) { g_frameClock.quietFrames = quiet ? g_frameClock.quietFrames + 1 : 0; }
 
 void WakeFrames() { g_frameClock.quietFrames = 0; }
@@ -631,6 +699,8 @@ void ResetRenderPasses() {
     g_lastCarSetting.Clear();
     g_carPass.Forget();
     g_panelPass.Forget();
+    g_fInstrumentsAge = 0;
+    g_fCarPictureAge = FLIGHT_PICTURE_SECONDS;  // the next frame draws it
     g_fCarAlphaShown = g_fPanelAlphaShown = -1;
 }
 
@@ -643,7 +713,7 @@ bool FrameStep() {
     const PassesDrawn drawn = RenderFrame();
     const bool panelPainted = Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);
     const bool carPainted = Repaint(g_pCarWindow, drawn.car, g_fCarWindowAlpha, g_fCarAlphaShown);
-    NoteFrameQuiet(!panelPainted && !carPainted && !MayChangeByItself());
+    NoteFrameQuiet(FrameIsQuiet(panelPainted, carPainted));
     return true;
 }
 
@@ -722,18 +792,11 @@ PassesDrawn RenderFrame() {
     widgets::CDialog* dialog = g_bShowPanel ? SelectedDialog() : nullptr;
     const widgets::DialogContext context = PanelDialogContext();
     OverlaySurfaces& panelSurfaces = PanelSurfaces(device);
-    const std::optional<platform::PixelRect> area =
-        panelSurfaces.surface ? PanelPassArea(panelSurfaces, dialog, context) : std::nullopt;
-    if (area) {
-        // A panel pass that failed is drawn again in the next frame.
-        if (!BeginPass(*device, panelSurfaces, *area)) {
-            g_panelPass.Forget();
-            return drawn;
-        }
-        platform::IgnoreResult(device->SetScissorRect(&*area));  // inside the scene just opened
-        DrawPanel(*device, *area, dialog, context);
-        drawn.panel = EndPass(*device, panelSurfaces, *area);
-        if (!drawn.panel) g_panelPass.Forget();
-    }
+    static std::vector<platform::PixelRect> areas;
+    areas.clear();
+    if (panelSurfaces.surface) PanelPassAreas(panelSurfaces, dialog, context, areas);
+    if (areas.empty()) return drawn;
+    drawn.panel = PanelPass(*device, panelSurfaces, areas, dialog, context);
+    if (!drawn.panel) g_panelPass.Forget();
     return drawn;
 }

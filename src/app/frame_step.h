@@ -25,6 +25,10 @@ double SecondsUntilNextFrame();
 // Whether the frame just run changed nothing (no picture, no alpha) and left nothing that
 // could change without a message; frames that do rest the loop.
 void NoteFrameQuiet(bool quiet);
+// Whether a frame that repainted what the flags say rests the loop: none, or only the
+// panel on a page whose cloud strips slide by themselves, slowly enough for resting
+// frames, while nothing else may change by itself.
+bool FrameIsQuiet(bool panelPainted, bool carPainted);
 // A message came: the frames run at the full rate again.
 void WakeFrames();
 // Starts the frame clock anew, as at the first frame test of the process.

@@ -1,5 +1,7 @@
 // The parked car's pictures on the turntable, kept by the turntable's angle in steps of
-// 1.5 degrees, so that from its second turn the car costs a copy instead of a render. The
+// 2.25 degrees, so that from its second turn the car costs a copy instead of a render. At
+// the turntable's pace of a turn in 7.9 s that is twenty pictures a second, as often as
+// an eye follows the slow turn and the gauges are redrawn. The
 // pictures hold for one setting of everything else (camera, car place, parts, size); a
 // new setting drops them all. The memory they take is bounded: past the bound, steps are
 // drawn as before and not kept.
@@ -16,7 +18,7 @@
 #include "platform/maths.h"
 #include "platform/pixel_rect.h"
 
-inline constexpr int TURNTABLE_STEPS = 240;
+inline constexpr int TURNTABLE_STEPS = 160;
 inline constexpr size_t TURNTABLE_CACHE_BYTES = 6u << 20;
 
 // A picture as the runs of see-through pixels and of the car's pixels along each row,

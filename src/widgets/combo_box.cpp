@@ -306,7 +306,7 @@ void CComboBox::Render(float elapsed) {
     }
     blending |= button->TextureColor.Blend(state, elapsed, rate);
     m_pDialog->DrawSprite(*button, m_rcButton);
-    if (blending) m_pDialog->NoteBlending();
+    if (blending) m_pDialog->NoteBlending(*this);
 }
 
 }  // namespace widgets

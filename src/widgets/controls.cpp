@@ -34,22 +34,22 @@ int CControl::DrawState(bool pressed) const {
 
 void CControl::OnFocusIn() {
     m_bHasFocus = true;
-    Changed();
+    ChangedLook();
 }
 
 void CControl::OnFocusOut() {
     m_bHasFocus = false;
-    Changed();
+    ChangedLook();
 }
 
 void CControl::OnMouseEnter() {
     m_bMouseOver = true;
-    Changed();
+    ChangedLook();
 }
 
 void CControl::OnMouseLeave() {
     m_bMouseOver = false;
-    Changed();
+    ChangedLook();
 }
 
 void CControl::SetEnabled(bool enabled) {
@@ -109,6 +109,14 @@ void CControl::Changed() {
     if (m_pDialog) m_pDialog->Changed();
 }
 
+void CControl::ChangedLook() {
+    if (!m_pDialog) return;
+    if (const std::optional<Rect> area = LookArea())
+        m_pDialog->ChangedLook(*area);
+    else
+        m_pDialog->Changed();
+}
+
 // --- CStatic -----------------------------------------------------------------
 
 void CStatic::SetText(std::wstring_view text) {
@@ -120,7 +128,7 @@ void CStatic::Render(float elapsed) {
     CElement* element = GetElement(0);
     if (!element) return;
     const int state = !m_bVisible ? STATE_HIDDEN : !m_bEnabled ? STATE_DISABLED : STATE_NORMAL;
-    if (element->FontColor.Blend(state, elapsed, element->m_bInstantColor ? 0.0f : 0.7f)) m_pDialog->NoteBlending();
+    if (element->FontColor.Blend(state, elapsed, element->m_bInstantColor ? 0.0f : 0.7f)) m_pDialog->NoteBlending(*this);
     m_pDialog->DrawText(m_strText, *element, m_rcBoundingBox);
 }
 
@@ -236,13 +244,13 @@ bool CTwoStateButton::HandleMouse(const Message& message, int x, int y) {
         m_bPressed = 1;
         m_pDialog->RequestFocus(this);
         if (m_ID == PANEL_BACKGROUND_ID) BeginPanelDrag(message);
-        Changed();
+        ChangedLook();
         return true;
     }
     if (message.type == MessageType::LeftButtonUp && m_bPressed) {
         m_bPressed = 0;
         if (m_ID == PANEL_BACKGROUND_ID) g_bPanelDrag = 0;
-        Changed();
+        ChangedLook();
         if (ContainsPoint(x, y)) {
             if (m_bLatch != 1)
                 SetChecked(!m_bChecked, true);
@@ -258,7 +266,7 @@ void CTwoStateButton::OnHotkey() { SetChecked(!m_bChecked, true); }
 
 void CTwoStateButton::SetChecked(bool checked, bool fromInput) {
     m_bChecked = checked;
-    Changed();
+    ChangedLook();
     m_pDialog->SendEvent(EVENT_BUTTON_CHECKED, fromInput, this);
 }
 
@@ -278,7 +286,7 @@ void CTwoStateButton::Render(float elapsed) {
     }
     blending |= lit->TextureColor.Blend(state, elapsed, rate);
     m_pDialog->DrawSprite(*lit, m_rcButton);
-    if (blending) m_pDialog->NoteBlending();
+    if (blending) m_pDialog->NoteBlending(*this);
 }
 
 }  // namespace widgets

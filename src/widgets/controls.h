@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,11 @@ public:
 
     // Tells the dialog that the control's picture changed.
     void Changed();
+    // Tells the dialog that the control looks otherwise where it is (a state or colour,
+    // not its place, size or page): only its look area must be drawn again.
+    void ChangedLook();
+    // Where the control draws, in dialog pixels; none when it may draw anywhere.
+    virtual std::optional<Rect> LookArea() const { return std::nullopt; }
 
     // What the control is for, shown in a small label after the pointer rests on it.
     void SetTooltip(std::wstring_view text) { m_strTooltip = text; }
@@ -132,6 +138,10 @@ public:
     explicit CImageControl(CDialog* dialog) : CControl(dialog, CONTROL_IMAGE) {}
     bool HandleMouse(const platform::Message& message, int x, int y) override;
     bool IsDrawnOnPage(int page) const override;
+    // Its picture does not follow the pointer.
+    void OnMouseEnter() override { m_bMouseOver = true; }
+    void OnMouseLeave() override { m_bMouseOver = false; }
+    std::optional<Rect> LookArea() const override { return m_rcBoundingBox; }
     void Render(float elapsed) override;
 
     int m_bPressed = 0;
@@ -168,6 +178,8 @@ public:
     void OnHotkey() override;
     bool ContainsPoint(int x, int y) const override;
     void UpdateRects() override;
+    // Only its pictures, not its text, are drawn.
+    std::optional<Rect> LookArea() const override { return Union(m_rcBoundingBox, m_rcButton); }
     void Render(float elapsed) override;
 
     bool GetChecked() const { return m_bChecked; }

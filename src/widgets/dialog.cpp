@@ -258,8 +258,9 @@ void CDialog::OnMouseMove(int x, int y, int page) {
     m_bTooltipDismissed = false;
     m_nPointerX = x;
     m_nPointerY = y;
+    // The controls tell of their own looks; a tooltip that comes or goes changes the
+    // tooltip the picture was recorded with.
     if (control) control->OnMouseEnter();
-    Changed();
 }
 
 const CControl* CDialog::TooltipControl(double time) const {
@@ -371,10 +372,26 @@ void CDialog::SendEvent(unsigned event, bool fromInput, CControl* control) {
     m_pCallback(event, control->GetID(), control, m_pCallbackContext);
 }
 
-void CDialog::Record(platform::DrawList& list, float elapsed, const DialogContext& context, const Rect* area) {
+namespace {
+
+void AddArea(std::vector<Rect>& areas, const Rect& area) {
+    if (std::find(areas.begin(), areas.end(), area) == areas.end()) areas.push_back(area);
+}
+
+bool OverlapsAny(std::span<const Rect> areas, const Rect& rect) {
+    return std::any_of(areas.begin(), areas.end(), [&](const Rect& area) { return Overlap(area, rect); });
+}
+
+}  // namespace
+
+void CDialog::ChangedLook(const Rect& area) { AddArea(m_LooksChanged, area); }
+
+void CDialog::Record(platform::DrawList& list, float elapsed, const DialogContext& context,
+                     std::span<const Rect> areas) {
     m_pDrawList = &list;
     m_Context = context;
-    m_bBlending = false;
+    m_bBlending = m_bBlendingAnywhere = false;
+    m_BlendingAreas.clear();
     const int page = context.nPanelPage;
     for (auto& control : m_Controls)
         if (control.get() != m_pControlFocus && control->IsDrawnOnPage(page)) control->Render(elapsed);
@@ -386,6 +403,7 @@ void CDialog::Record(platform::DrawList& list, float elapsed, const DialogContex
     m_pDrawList = nullptr;
 
     m_nRecordedChangeCount = m_nChangeCount;
+    m_LooksChanged.clear();
     m_RecordedContext = context;
     std::vector<GaugeReading> drawn;
     if (page == PAGE_DASHBOARD) {
@@ -394,9 +412,9 @@ void CDialog::Record(platform::DrawList& list, float elapsed, const DialogContex
             if (control->GetType() != CONTROL_GAUGE) continue;
             const auto& shown = static_cast<const CGauge&>(*control);
             const GaugeReading now = ReadGauge(control->GetID());
-            const bool kept = area && gauge < m_RecordedGauges.size() &&
-                              !Overlap(*area, Offset(shown.PictureBounds(now), m_x, m_y)) &&
-                              !Overlap(*area, Offset(shown.PictureBounds(m_RecordedGauges[gauge]), m_x, m_y));
+            const bool kept = !areas.empty() && gauge < m_RecordedGauges.size() &&
+                              !OverlapsAny(areas, Offset(shown.PictureBounds(now), m_x, m_y)) &&
+                              !OverlapsAny(areas, Offset(shown.PictureBounds(m_RecordedGauges[gauge]), m_x, m_y));
             drawn.push_back(kept ? m_RecordedGauges[gauge] : now);
             ++gauge;
         }
@@ -408,43 +426,60 @@ void CDialog::Record(platform::DrawList& list, float elapsed, const DialogContex
     m_nRecordedCaretPhase = edit ? int(edit->CaretShownAt(context.fTime)) : -1;
 }
 
-int CDialog::OnRender(float elapsed, const DialogContext& context, const Rect* area) {
+int CDialog::OnRender(float elapsed, const DialogContext& context, std::span<const Rect> areas) {
     if (!m_pResources) return 0;
-    Record(m_pResources->DrawList(), elapsed, context, area);
-    return m_pResources->RenderDrawList();
+    Record(m_pResources->DrawList(), elapsed, context, areas);
+    return m_pResources->RenderDrawList(areas);
 }
 
-std::optional<Rect> CDialog::ChangedArea(const DialogContext& context) const {
+std::optional<Rect> CDialog::ChangedArea(const DialogContext& context, Gauges gauges) const {
     // Controls may draw beyond the dialog's own rectangle: any other change may touch
     // every pixel.
     constexpr Rect whole{INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2};
-    if (m_nChangeCount != m_nRecordedChangeCount || m_bBlending) return whole;
+    static std::vector<Rect> areas;
+    if (!ChangedAreas(context, gauges, areas)) return whole;
+    if (areas.empty()) return std::nullopt;
+    Rect all = areas.front();
+    for (const Rect& area : areas) all = Union(all, area);
+    return all;
+}
+
+bool CDialog::ChangedAreas(const DialogContext& context, Gauges gauges, std::vector<Rect>& areas) const {
+    areas.clear();
+    if (m_nChangeCount != m_nRecordedChangeCount || m_bBlendingAnywhere) return false;
     const DialogContext& last = m_RecordedContext;
-    if (context.nPanelPage != last.nPanelPage) return whole;
+    if (context.nPanelPage != last.nPanelPage) return false;
     if (m_bMilesReadout &&
         (context.nIntroAlpha != last.nIntroAlpha ||
          std::floor(context.fMilesTraveled * 10.0f) != std::floor(last.fMilesTraveled * 10.0f)))
-        return whole;
+        return false;
     const auto* edit = m_pControlFocus && m_pControlFocus->GetType() == CONTROL_EDITBOX
                            ? static_cast<const CEditBox*>(m_pControlFocus)
                            : nullptr;
-    if ((edit ? int(edit->CaretShownAt(context.fTime)) : -1) != m_nRecordedCaretPhase) return whole;
-    if (TooltipControl(context.fTime) != m_pRecordedTooltip) return whole;
-    if (context.nPanelPage != PAGE_DASHBOARD) return std::nullopt;
-    std::optional<Rect> area;
+    if ((edit ? int(edit->CaretShownAt(context.fTime)) : -1) != m_nRecordedCaretPhase) return false;
+    if (TooltipControl(context.fTime) != m_pRecordedTooltip) return false;
+    for (const std::vector<Rect>* looks : {&m_LooksChanged, &m_BlendingAreas})
+        for (const Rect& look : *looks) AddArea(areas, Offset(look, m_x, m_y));
+    if (context.nPanelPage != PAGE_DASHBOARD || gauges == Gauges::LeftOut) return true;
     size_t gauge = 0;
     for (const auto& control : m_Controls) {
         if (control->GetType() != CONTROL_GAUGE) continue;
-        if (gauge >= m_RecordedGauges.size()) return whole;
+        if (gauge >= m_RecordedGauges.size()) return false;
         const auto& shown = static_cast<const CGauge&>(*control);
         const GaugeReading& drawn = m_RecordedGauges[gauge++];
         const GaugeReading now = ReadGauge(control->GetID());
         if (shown.ShowsSame(drawn, now)) continue;
-        Rect moved = Union(shown.PictureBounds(drawn), shown.PictureBounds(now));
-        moved = {moved.left + m_x, moved.top + m_y, moved.right + m_x, moved.bottom + m_y};
-        area = area ? Union(*area, moved) : moved;
+        AddArea(areas, Offset(Union(shown.PictureBounds(drawn), shown.PictureBounds(now)), m_x, m_y));
     }
-    return area;
+    return true;
+}
+
+void CDialog::NoteBlending(const CControl& control) {
+    m_bBlending = true;
+    if (const std::optional<Rect> look = control.LookArea())
+        AddArea(m_BlendingAreas, *look);
+    else
+        m_bBlendingAnywhere = true;
 }
 
 bool CDialog::ChangesWithTime() const {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -146,25 +147,39 @@ public:
 
     // Records the picture: controls in creation order, the focused one last, then the
     // miles read-out. Colours blend over the elapsed seconds.
-    // With an area, only that part of the picture is drawn again: the gauges outside it
-    // keep the readings they were last drawn with.
-    void Record(platform::DrawList& list, float elapsed, const DialogContext& context, const Rect* area = nullptr);
-    // Records into the registry's draw list and draws it into the open scene; returns
-    // the number of draw calls.
-    int OnRender(float elapsed, const DialogContext& context, const Rect* area = nullptr);
+    // With areas, only those parts of the picture are drawn again: the gauges outside
+    // them keep the readings they were last drawn with.
+    void Record(platform::DrawList& list, float elapsed, const DialogContext& context, std::span<const Rect> areas);
+    void Record(platform::DrawList& list, float elapsed, const DialogContext& context, const Rect* area = nullptr) {
+        Record(list, elapsed, context, area ? std::span<const Rect>(area, 1) : std::span<const Rect>());
+    }
+    // Records into the registry's draw list once and draws it into the open scene, under
+    // each area's scissor when there are areas; returns the number of draw calls.
+    int OnRender(float elapsed, const DialogContext& context, std::span<const Rect> areas);
+    int OnRender(float elapsed, const DialogContext& context, const Rect* area = nullptr) {
+        return OnRender(elapsed, context, area ? std::span<const Rect>(area, 1) : std::span<const Rect>());
+    }
 
     // Whether a picture recorded now could differ from the last one: a state change,
     // a colour still blending, the caret blinking, another context or gauge reading.
     bool NeedsRender(const DialogContext& context) const { return ChangedArea(context).has_value(); }
-    // Where it could differ, in the window's pixels: nothing, the gauges whose figures
-    // moved (where they were drawn and where they are now), or everywhere.
-    std::optional<Rect> ChangedArea(const DialogContext& context) const;
+    // Where it could differ, in the window's pixels: nothing, the look areas of the
+    // controls whose looks changed or still blend, the gauges whose figures moved (where
+    // they were drawn and where they are now; left out, they keep their drawn readings
+    // until asked for), or everywhere.
+    enum class Gauges { Included, LeftOut };
+    std::optional<Rect> ChangedArea(const DialogContext& context, Gauges gauges = Gauges::Included) const;
+    // The same as rectangles apart, each a control's look area or a gauge's: false when
+    // it could differ anywhere.
+    bool ChangedAreas(const DialogContext& context, Gauges gauges, std::vector<Rect>& areas) const;
     // Whether its picture may change with the time alone, with no message and no new
     // gauge reading: a caret that blinks or colours still blending.
     bool ChangesWithTime() const;
     // Bumped by every change of a control's or the dialog's state.
     uint64_t ChangeCount() const { return m_nChangeCount; }
     void Changed() { ++m_nChangeCount; }
+    // A control's look changed in the area (dialog pixels) only.
+    void ChangedLook(const Rect& area);
 
     // The control whose tooltip shows at the time: the pointer has rested on it for the
     // tooltip delay since it came there, with no press since; null for none.
@@ -186,7 +201,7 @@ public:
     platform::Font* GetFont(int slot) const;
     GaugeReading ReadGauge(int id) const;
     // Raised by a control's Render while its colours still blend.
-    void NoteBlending() { m_bBlending = true; }
+    void NoteBlending(const CControl& control);
 
 private:
     void OnMouseMove(int x, int y, int page);
@@ -224,6 +239,10 @@ private:
     uint64_t m_nChangeCount = 1;
     uint64_t m_nRecordedChangeCount = 0;
     bool m_bBlending = false;
+    // Where the looks changed since the recording, and where its colours still blended
+    // (none: nowhere; everywhere when a control that may draw anywhere blends).
+    std::vector<Rect> m_LooksChanged, m_BlendingAreas;
+    bool m_bBlendingAnywhere = false;
     DialogContext m_RecordedContext;
     std::vector<GaugeReading> m_RecordedGauges;
     int m_nRecordedCaretPhase = -1;

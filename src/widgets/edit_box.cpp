@@ -337,7 +337,7 @@ void CEditBox::Render(float elapsed) {
         blending |= element.TextureColor.Blend(state, elapsed, element.m_bInstantColor ? 0.0f : 0.7f);
         m_pDialog->DrawSprite(element, m_rcRender[i]);
     }
-    if (blending) m_pDialog->NoteBlending();
+    if (blending) m_pDialog->NoteBlending(*this);
     if (!m_bVisible) return;
 
     // The text scrolled to its first visible character, the selection over it, the caret.

@@ -134,7 +134,7 @@ void CScrollBar::Render(float elapsed) {
         if (i == 3 && !m_bShowThumb) continue;
         m_pDialog->DrawSprite(*element, *places[i]);
     }
-    if (blending) m_pDialog->NoteBlending();
+    if (blending) m_pDialog->NoteBlending(*this);
 }
 
 }  // namespace widgets

@@ -116,7 +116,7 @@ void CSlider::Render(float elapsed) {
     m_pDialog->DrawSprite(*track, m_rcBoundingBox);
     blending |= thumb->TextureColor.Blend(state, elapsed, rate);
     m_pDialog->DrawSprite(*thumb, m_rcButton);
-    if (blending) m_pDialog->NoteBlending();
+    if (blending) m_pDialog->NoteBlending(*this);
 }
 
 }  // namespace widgets

@@ -138,11 +138,18 @@ CDialog* CWidgetResources::DialogSlot(int index) const {
     return index >= 0 && size_t(index) < m_DialogSlots.size() ? m_DialogSlots[size_t(index)] : nullptr;
 }
 
-int CWidgetResources::RenderDrawList() {
+int CWidgetResources::RenderDrawList(std::span<const Rect> scissors) {
     int calls = 0;
     if (m_pRenderer && m_pDevice && m_pDevice->SceneTarget()) {
         const platform::SurfaceDesc& target = m_pDevice->SceneTarget()->Desc();
-        calls = m_pRenderer->Render(m_DrawList, target.width, target.height, m_pDevice->ScissorRect());
+        if (scissors.empty())
+            calls = m_pRenderer->Render(m_DrawList, target.width, target.height, m_pDevice->ScissorRect());
+        for (const Rect& scissor : scissors) {
+            const platform::PixelRect rect{scissor.left, scissor.top, scissor.right, scissor.bottom};
+            // Inside the open scene the scissor cannot fail.
+            platform::IgnoreResult(m_pDevice->SetScissorRect(&rect));
+            calls += m_pRenderer->Render(m_DrawList, target.width, target.height, m_pDevice->ScissorRect());
+        }
     }
     m_DrawList.Clear();
     return calls;

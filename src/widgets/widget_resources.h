@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/font.h"
 #include "platform/gpu_texture.h"
 #include "platform/result.h"
+#include "widgets/element.h"
 
 namespace widgets {
 
@@ -57,8 +59,9 @@ public:
 
     platform::DrawList& DrawList() { return m_DrawList; }
     // Draws the list into the open scene of the device and empties it; returns the draw
-    // calls made (0 without a device or scene).
-    int RenderDrawList();
+    // calls made (0 without a device or scene). With scissors, it is drawn under each in
+    // turn (they are in window pixels and should not overlap); the last one stays set.
+    int RenderDrawList(std::span<const Rect> scissors = {});
 
 private:
     struct TextureSlot {

@@ -8,6 +8,7 @@
 #include "shared/widget_state.h"
 #include "platform/framework.h"
 #include "shared/shell_state.h"
+#include "widgets/controls.h"
 
 namespace {
 
@@ -140,6 +141,34 @@ TEST_F(FrameClockTest, TheLoopRestsOnlyWhileNothingCanChangeByItself) {
         EXPECT_NEAR(g_fElapsed, c.flag == &none ? 0.1 : 0.02, 0.005);
     }
     g_bFadeIn = g_bAutoSpin = 1;
+}
+
+// A page's cloud strips slide by themselves, slowly: the panel's pictures of them alone
+// let the loop rest (its resting frames still move them), any other picture does not.
+TEST_F(FrameClockTest, OnlyTheStripsPicturesLetTheLoopRest) {
+    struct Case {
+        const char* what;
+        int page;
+        bool panel, car, spinning, quiet;
+    };
+    const Case cases[] = {
+        {"nothing drawn", widgets::PAGE_DASHBOARD, false, false, false, true},
+        {"a cloud page's strips", 2, true, false, false, true},
+        {"a dashboard picture", widgets::PAGE_DASHBOARD, true, false, false, false},
+        {"a car picture", 2, false, true, false, false},
+        {"a cloud page while the turntable turns", 2, true, false, true, false},
+    };
+    const int page = g_nPanelPage, spinning = g_bAutoSpin, fading = g_bFadeIn;
+    g_bFadeIn = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_nPanelPage = c.page;
+        g_bAutoSpin = c.spinning;
+        EXPECT_EQ(FrameIsQuiet(c.panel, c.car), c.quiet);
+    }
+    g_nPanelPage = page;
+    g_bAutoSpin = spinning;
+    g_bFadeIn = fading;
 }
 
 TEST_F(FrameClockTest, DoubleClickNeedsTheSecondPressWithinFourTenths) {

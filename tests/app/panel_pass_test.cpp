@@ -8,10 +8,12 @@
 
 #include "app/device_resources.h"
 #include "app/frame_step.h"
+#include "app/panel_dialog.h"
 #include "flight/idle_car.h"
 #include "flight/overlay.h"
 #include "models/model.h"
 #include "panel/panel_dialogs.h"
+#include "panel/strips.h"
 #include "platform/framework.h"
 #include "shared/camera.h"
 #include "shared/car_state.h"
@@ -45,6 +47,24 @@ Picture ShownAfterPass(const Picture& before, const Picture& pass) {
 
 int Redone(const Picture& pass) { return int(std::count_if(pass.begin(), pass.end(), [](uint32_t p) { return p != MARK; })); }
 
+// The pixels a pass redid outside the rectangles.
+int RedoneOutside(const Picture& pass, std::initializer_list<widgets::Rect> rects) {
+    int outside = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            outside += pass[size_t(y) * WIDTH + x] != MARK &&
+                       std::none_of(rects.begin(), rects.end(), [&](const widgets::Rect& r) { return r.Contains(x, y); });
+    return outside;
+}
+
+void MovePointer(int x, int y) {
+    platform::Message move;
+    move.type = platform::MessageType::MouseMove;
+    move.x = x;
+    move.y = y;
+    PanelDialog()->MsgProc(move, PanelDialogContext());
+}
+
 
 class PanelPassTest : public ::testing::Test {
 public:
@@ -74,6 +94,8 @@ protected:
         Settle();
     }
     void TearDown() override {
+        MovePointer(-10, -10);
+        g_nPanelPage = widgets::PAGE_DASHBOARD;
         g_pCarModel->m_pRoot->TransformationMatrix = start;
         models::UpdateCombinedMatrices(g_pCarModel->m_pRoot, &g_mWorld);
         g_fElapsed = 0;
@@ -160,6 +182,101 @@ TEST_F(PanelPassTest, AHiddenPanelDrawsNoBallAndShowsItTurnedWhenShownAgain) {
     EXPECT_FALSE(RenderFrame().panel);
     g_bShowPanel = 1;
     ASSERT_TRUE(RenderFrame().panel);
+    Settle();
+    const Picture shown = PanelPicture();
+    EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
+}
+
+// Each pass while the pointer lights buttons and their colours blend redoes only the
+// buttons, not what lies between two of them, and what the popup shows then is what a
+// whole pass draws.
+TEST_F(PanelPassTest, LitButtonsRedoOnlyTheirRectanglesWhileTheyBlend) {
+    const auto lookArea = [](int id) {
+        const widgets::CTwoStateButton& button = *PanelDialog()->GetButton(id);
+        return widgets::Union(button.m_rcBoundingBox, button.m_rcButton);
+    };
+    const widgets::Rect engine = lookArea(770), park = lookArea(772);
+    for (const auto& [x, y] : {std::pair{park.left + 5, park.top + 5}, std::pair{engine.left + 5, engine.top + 5},
+                               std::pair{5, 250}}) {
+        SCOPED_TRACE(x);
+        MovePointer(x, y);
+        int passes = 0;
+        for (; passes < 100; ++passes) {
+            const Picture earlier = PanelPicture();
+            MarkPanelPicture();
+            Picture shown = earlier;
+            const bool drawn = RenderFrame().panel;
+            if (drawn) {
+                const Picture pass = PanelPicture();
+                EXPECT_EQ(RedoneOutside(pass, {engine, park}), 0);
+                shown = ShownAfterPass(earlier, pass);
+            }
+            std::copy(shown.begin(), shown.end(), g_panelSurfaces.systemSurface->Pixels());
+            if (!drawn) break;
+            // The second move comes while the first button still blends.
+            if (x == park.left + 5 && passes == 2) break;
+        }
+        EXPECT_GT(passes, 1) << "the colours blend over several frames";
+    }
+    const Picture shown = PanelPicture();
+    EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
+}
+
+// On a page with the cloud strips, a pass redoes only the strips' rectangle, some fifteen
+// times a second, and leaves what a whole pass draws.
+TEST_F(PanelPassTest, SlidingStripsRedoOnlyTheirRectangleFifteenTimesASecond) {
+    g_nPanelPage = 2;
+    Settle();
+    const widgets::Rect strips{39, 73, 39 + 313, 173 + 49};
+    g_fElapsed = 1.0f / 60;
+    int pictures = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const Picture earlier = PanelPicture();
+        MarkPanelPicture();
+        ScrollStrips(g_fElapsed);
+        const bool drawn = RenderFrame().panel;
+        pictures += drawn;
+        Picture shown = earlier;
+        if (drawn) {
+            const Picture pass = PanelPicture();
+            EXPECT_EQ(RedoneOutside(pass, {strips}), 0);
+            shown = ShownAfterPass(earlier, pass);
+        }
+        std::copy(shown.begin(), shown.end(), g_panelSurfaces.systemSurface->Pixels());
+    }
+    EXPECT_GE(pictures, 10);
+    EXPECT_LE(pictures, 16);
+    const Picture shown = PanelPicture();
+    EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
+}
+
+// At sixty frames a second a compass that turns in every frame is drawn again at most
+// twenty times a second.
+TEST_F(PanelPassTest, TheInstrumentsAreRedoneAtMostTwentyTimesASecond) {
+    g_fElapsed = 1.0f / 60;
+    int pictures = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        g_fHeading = 0.1f + 0.01f * float(frame);
+        pictures += RenderFrame().panel;
+    }
+    EXPECT_GE(pictures, 12);
+    EXPECT_LE(pictures, 21);
+    const Picture shown = PanelPicture();
+    g_fElapsed = 0.1f;
+    EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
+}
+
+// The pages other than the dashboard cover the ball: there it is neither drawn nor asks for
+// a picture, and back on the dashboard it shows turned.
+TEST_F(PanelPassTest, ACoveredBallAsksForNoPicture) {
+    for (const int page : {2, 3, 4, 5, 7}) {
+        SCOPED_TRACE(page);
+        g_nPanelPage = page;
+        Settle();
+        Bank(0.3f * float(page));
+        EXPECT_FALSE(RenderFrame().panel);
+    }
+    g_nPanelPage = widgets::PAGE_DASHBOARD;
     Settle();
     const Picture shown = PanelPicture();
     EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
