@@ -292,9 +292,14 @@ Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int
     window->width = width;
     window->height = height;
     const DWORD noActivate = windowClass.takesFocus ? 0 : WS_EX_NOACTIVATE;
+    // A window that takes the keyboard has the system menu (Alt+Space), as an active window
+    // has. Wine hands such a window to the X window manager from the start; one it would
+    // hand over only once activated it unmaps and maps again at its first picture after
+    // the click, and the keyboard goes with the unmapping.
+    const DWORD style = WS_POPUP | (windowClass.takesFocus ? WS_SYSMENU : 0);
     window->hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | noActivate,
-                                   Widen(windowClass.name).c_str(), Widen(title).c_str(), WS_POPUP, x, y, width,
-                                   height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                   Widen(windowClass.name).c_str(), Widen(title).c_str(), style, x, y, width, height,
+                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window->hwnd) return nullptr;
     g_windows.push_back(std::move(window));
     return g_windows.back().get();
