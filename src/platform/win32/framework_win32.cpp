@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/message_box.h"
+#include "platform/process.h"
 #include "wide_text.h"
 
 namespace platform::framework {
@@ -157,6 +158,7 @@ void SetDeviceCallbacks(DeviceCreatedCallback created, DeviceResetCallback reset
 }
 
 Result Init(bool, bool, bool showMessageBoxOnError, bool) {
+    CatchQuitSignals();
     State& state = Framework();
     state.messageBoxes = showMessageBoxOnError;
     state.initialised = true;

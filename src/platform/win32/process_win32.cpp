@@ -3,27 +3,28 @@
 #include <windows.h>
 
 #include <atomic>
-#include <csignal>
 
 namespace platform {
 
 namespace {
 
 std::atomic<bool> g_quitRequested{false};
+DWORD g_mainThread = 0;
 
-void OnQuitSignal(int) { g_quitRequested = true; }
-
-// Ctrl+C, Ctrl+Break and the console's close when the toy was started from one.
+// Ctrl+C, Ctrl+Break and the console's close when the toy was started from one. The
+// handler runs on a thread of its own: the quit message ends a message box's loop on the
+// main thread as well as the toy's.
 BOOL WINAPI OnConsoleEvent(DWORD) {
     g_quitRequested = true;
+    PostThreadMessageW(g_mainThread, WM_QUIT, 0, 0);
     return TRUE;
 }
 
 }  // namespace
 
 void CatchQuitSignals() {
-    std::signal(SIGINT, OnQuitSignal);
-    std::signal(SIGTERM, OnQuitSignal);
+    if (g_mainThread) return;
+    g_mainThread = GetCurrentThreadId();
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 

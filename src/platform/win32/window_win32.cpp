@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/picture_change.h"
+#include "platform/process.h"
 #include "wide_text.h"
 
 // The Windows names of these, made wide by macros, are called as such below.
@@ -374,6 +375,10 @@ void SetWindowTimer(Window& window, unsigned id, unsigned milliseconds) {
 void KillWindowTimer(Window& window, unsigned id) { KillTimer(window.hwnd, id); }
 
 bool PeekMessage(Message& message) {
+    if (IsQuitRequested()) {
+        message = Message{nullptr, MessageType::Quit};
+        return true;
+    }
     if (NextPending(message)) return true;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
