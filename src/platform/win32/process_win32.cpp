@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <csignal>
 
 namespace platform {
 
@@ -11,12 +12,22 @@ namespace {
 std::atomic<bool> g_quitRequested{false};
 DWORD g_mainThread = 0;
 
-// Ctrl+C, Ctrl+Break and the console's close when the toy was started from one. The
-// handler runs on a thread of its own: the quit message ends a message box's loop on the
-// main thread as well as the toy's.
-BOOL WINAPI OnConsoleEvent(DWORD) {
+// The quit message ends a message box's loop on the main thread as well as the toy's.
+void RequestQuit() {
     g_quitRequested = true;
     PostThreadMessageW(g_mainThread, WM_QUIT, 0, 0);
+}
+
+// The C run-time sets a signal back to its default before calling the handler.
+void OnQuitSignal(int signal) {
+    std::signal(signal, OnQuitSignal);
+    RequestQuit();
+}
+
+// Ctrl+C, Ctrl+Break and the console's close when the toy was started from one; the
+// handler runs on a thread of its own.
+BOOL WINAPI OnConsoleEvent(DWORD) {
+    RequestQuit();
     return TRUE;
 }
 
@@ -25,6 +36,8 @@ BOOL WINAPI OnConsoleEvent(DWORD) {
 void CatchQuitSignals() {
     if (g_mainThread) return;
     g_mainThread = GetCurrentThreadId();
+    std::signal(SIGINT, OnQuitSignal);
+    std::signal(SIGTERM, OnQuitSignal);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
