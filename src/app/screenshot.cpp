@@ -73,6 +73,8 @@ void Screenshot(const platform::Surface& picture) {
     // The user pressed a key and should learn where the picture went.
     std::error_code error;
     const std::filesystem::path path = std::filesystem::absolute(SCREENSHOT_FILE, error);
-    std::printf("Saved the car's picture as %s\n", error ? SCREENSHOT_FILE : path.string().c_str());
+    // As UTF-8, which any name has (a Windows name may have no form in the code page).
+    const std::u8string shown = (error ? std::filesystem::path(SCREENSHOT_FILE) : path).u8string();
+    std::printf("Saved the car's picture as %.*s\n", int(shown.size()), reinterpret_cast<const char*>(shown.data()));
     std::fflush(stdout);
 }

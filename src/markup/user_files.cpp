@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <system_error>
 
 #include "markup/markup_reader.h"
@@ -32,8 +33,14 @@ bool IsReadOnly(const fs::path& path) {
            (status.permissions() & (owner_write | group_write | others_write)) == none;
 }
 
+// A path as UTF-8 text, whatever the system's own characters (UTF-16 on Windows).
+std::string Shown(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 void Report(std::string_view name, const fs::path& path, const std::string& what) {
-    std::fprintf(stderr, "Zephra: %.*s was not saved: %s %s\n", int(name.size()), name.data(), path.c_str(),
+    std::fprintf(stderr, "Zephra: %.*s was not saved: %s %s\n", int(name.size()), name.data(), Shown(path).c_str(),
                  what.c_str());
 }
 
@@ -82,6 +89,6 @@ bool SaveUserFile(std::string_view name, std::string_view text, UserFileState re
     fs::create_directories(kept->parent_path(), error);
     if (!error && markup::SaveFileSafely(*kept, text, markup::FileAccess::OwnerOnly, &error)) return true;
     std::fprintf(stderr, "Zephra: %.*s was not saved: neither in the working folder (%s) nor in %s (%s)\n",
-                 int(name.size()), name.data(), first.c_str(), kept->c_str(), error.message().c_str());
+                 int(name.size()), name.data(), first.c_str(), Shown(*kept).c_str(), error.message().c_str());
     return false;
 }

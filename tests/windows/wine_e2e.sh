@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # zephra.exe under Wine on a private Xvfb, driven with xdotool: both popups show, the car's
 # is see-through around the car, the panel is drawn, F11 writes screen.bmp, a second copy
-# is refused, take-off sounds reach the capture and the car climbs, Esc ends it with 0, and
-# a missing car model brings up the "Error" box.
+# is refused, quitting with unsaved editor work asks and Esc on the question keeps the toy,
+# take-off sounds reach the capture and the car climbs, Esc then "Discard" ends it with 0,
+# and a missing car model brings up the "Error" box.
 # Needs ZEPHRA_STAGE_DIR (the Windows stage), ZEPHRA_SOURCE_DIR, and a prepared WINEPREFIX.
 set -euo pipefail
 . "$ZEPHRA_SOURCE_DIR/tests/e2e/lib.sh"
@@ -73,6 +74,29 @@ header=$(xxd -p -l 30 "$PROGRAM_FOLDER/screen.bmp")
 [ "${header:28:32}" = 28000000800100008001000001001800 ] || fail "screen.bmp's picture header is wrong: $header"
 [ "$(stat -c %s "$PROGRAM_FOLDER/screen.bmp")" -eq $((54 + 384 * 384 * 3)) ] || fail "screen.bmp has the wrong length"
 
+# An animation added in the editor (F9, then its "+" at the top left) is unsaved work:
+# Esc leaves the editor, the next asks before the toy ends, and Esc on the question (the
+# pointer over it, which has the keyboard on a server without a window manager) stays.
+QUESTION="Pomly Tarsel Animation Editor"
+xdotool keydown F9 sleep 0.1 keyup F9
+sleep 1
+xdotool mousemove $((px + 12)) $((py + 11)) click 1
+sleep 0.5
+xdotool keydown Escape sleep 0.1 keyup Escape
+sleep 1
+# Back on the dashboard the "+" spot is see-through: the keys go where the panel is drawn.
+xdotool mousemove $((px + 60)) $((py + 22))
+sleep 0.3
+xdotool keydown Escape sleep 0.1 keyup Escape
+wait_for_window "$QUESTION" 10 >/dev/null || fail "quitting with an unsaved animation asked nothing"
+read -r qx qy <<<"$(geometry "$QUESTION")"
+xdotool mousemove $((qx + 30)) $((qy + 30))
+sleep 0.3
+xdotool keydown Escape sleep 0.1 keyup Escape
+for _ in $(seq 50); do xwininfo -root -tree | grep -q "\"$QUESTION\":" || break; sleep 0.1; done
+! xwininfo -root -tree | grep -q "\"$QUESTION\":" || fail "Esc did not answer the question"
+kill -0 "$TOY" 2>/dev/null || fail "the toy ended although Esc on the question meant stay"
+
 # Take off with the panel's button, then climb with Up held.
 raw_before=$(stat -c %s "$SCRATCH/out.raw" 2>/dev/null || echo 0)
 xdotool mousemove $((px + 74)) $((py + 108)) click 1
@@ -92,7 +116,13 @@ sys.exit(0 if samples and max(abs(s) for s in samples) > 300 else 1)
 PY
 
 xdotool keydown Escape sleep 0.1 keyup Escape
-wait_for_exit "$TOY" 20 || fail "Esc did not end the toy"
+# The animation is still unsaved: "Discard", the button after the first, lets the toy end.
+wait_for_window "$QUESTION" 10 >/dev/null || fail "Esc did not ask about the unsaved animation"
+read -r qx qy <<<"$(geometry "$QUESTION")"
+xdotool mousemove $((qx + 30)) $((qy + 30))
+sleep 0.3
+xdotool keydown Tab sleep 0.1 keyup Tab sleep 0.2 keydown Return sleep 0.1 keyup Return
+wait_for_exit "$TOY" 20 || fail "Esc and Discard did not end the toy"
 [ "$EXIT_CODE" -eq 0 ] || fail "the toy ended with $EXIT_CODE after Esc"
 
 # Without the car model: the "Error" box, and the toy ends once it is answered.

@@ -17,6 +17,7 @@
 
 #include "platform/message_box.h"
 #include "platform/places.h"
+#include "platform/process.h"
 #include "wide_text.h"
 
 namespace platform::framework {
@@ -191,6 +192,7 @@ void SetDeviceCallbacks(DeviceCreatedCallback created, DeviceResetCallback reset
 }
 
 Result Init(bool, bool, bool showMessageBoxOnError, bool) {
+    CatchQuitSignals();
     State& state = Framework();
     state.messageBoxes = showMessageBoxOnError;
     LeaveTheSystemFolders();

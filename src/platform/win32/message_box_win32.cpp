@@ -28,15 +28,17 @@ int AskMessageBox(const char* text, const char* caption, MessageBoxIcon icon, co
     std::fprintf(stderr, "%s: %s\n", caption, text);
     const int last = int(buttons.size()) - 1;
     if (last < 0 || IsQuitRequested()) return std::max(last, 0);
+    // The last button is the cancel button itself, so that Esc and the close box press it
+    // wherever the task dialog is drawn (Wine's ignores a cancel that no button carries).
     constexpr int FIRST_BUTTON_ID = 100;
+    const auto buttonId = [&](int i) { return i == last ? IDCANCEL : FIRST_BUTTON_ID + i; };
     std::vector<std::wstring> labels;
     for (const std::string& button : buttons) labels.push_back(Widen(button));
     std::vector<TASKDIALOG_BUTTON> data;
-    for (int i = 0; i <= last; ++i) data.push_back({FIRST_BUTTON_ID + i, labels[size_t(i)].c_str()});
+    for (int i = 0; i <= last; ++i) data.push_back({buttonId(i), labels[size_t(i)].c_str()});
     const std::wstring wideText = Widen(text), wideCaption = Widen(caption);
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
-    // Esc and the close box answer as the last button does.
     config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
     config.pszWindowTitle = wideCaption.c_str();
     config.pszContent = wideText.c_str();
@@ -45,11 +47,11 @@ int AskMessageBox(const char* text, const char* caption, MessageBoxIcon icon, co
                                                            : TD_INFORMATION_ICON;
     config.cButtons = UINT(data.size());
     config.pButtons = data.data();
-    config.nDefaultButton = FIRST_BUTTON_ID;
+    config.nDefaultButton = buttonId(0);
     int pressed = IDCANCEL;
     if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr)) || IsQuitRequested()) return last;
     const int index = pressed - FIRST_BUTTON_ID;
-    return index >= 0 && index <= last ? index : last;
+    return index >= 0 && index < last ? index : last;
 }
 
 }  // namespace platform

@@ -10,18 +10,32 @@ namespace platform {
 namespace {
 
 std::atomic<bool> g_quitRequested{false};
+DWORD g_mainThread = 0;
 
-void OnQuitSignal(int) { g_quitRequested = true; }
-
-// Ctrl+C, Ctrl+Break and the console's close when the toy was started from one.
-BOOL WINAPI OnConsoleEvent(DWORD) {
+// The quit message ends a message box's loop on the main thread as well as the toy's.
+void RequestQuit() {
     g_quitRequested = true;
+    PostThreadMessageW(g_mainThread, WM_QUIT, 0, 0);
+}
+
+// The C run-time sets a signal back to its default before calling the handler.
+void OnQuitSignal(int signal) {
+    std::signal(signal, OnQuitSignal);
+    RequestQuit();
+}
+
+// Ctrl+C, Ctrl+Break and the console's close when the toy was started from one; the
+// handler runs on a thread of its own.
+BOOL WINAPI OnConsoleEvent(DWORD) {
+    RequestQuit();
     return TRUE;
 }
 
 }  // namespace
 
 void CatchQuitSignals() {
+    if (g_mainThread) return;
+    g_mainThread = GetCurrentThreadId();
     std::signal(SIGINT, OnQuitSignal);
     std::signal(SIGTERM, OnQuitSignal);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);

@@ -1,8 +1,9 @@
-// Popups as layered, topmost tool windows that never take the activation by a click. Each
-// picture goes into a DIB section and reaches the screen through UpdateLayeredWindow with
-// white as the colour key, which also lets clicks on white pixels through; a move waits
-// for the window's next picture, so that the popup never shows its old picture at its new
-// place.
+// Popups as layered, topmost tool windows that never take the activation by a click, with
+// white as their colour key, which also lets clicks on white pixels through. The picture on
+// screen is kept in a DIB section; a new one is copied there and blitted to the window only
+// where it differs, and a system paint blits what is kept. A move waits for the window's
+// next picture and goes just before its blit, so that the old picture hardly ever shows at
+// the new place.
 #include "platform/window.h"
 
 #include <windows.h>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture_change.h"
+#include "platform/process.h"
 #include "wide_text.h"
 
 // The Windows names of these, made wide by macros, are called as such below.
@@ -156,9 +159,16 @@ LRESULT CALLBACK PopupProcedure(HWND hwnd, UINT id, WPARAM wParam, LPARAM lParam
         if (wParam) g_pending.push_back(Message{nullptr, MessageType::Quit});
         return 0;
     case WM_PAINT: {
-        // The layered picture needs no painting; what the system lost is shown again.
-        ValidateRect(hwnd, nullptr);
-        window->invalid = true;
+        // What the system lost is shown again from the kept picture; nothing is drawn anew.
+        PAINTSTRUCT paint;
+        if (const HDC dc = BeginPaint(hwnd, &paint)) {
+            const RECT& r = paint.rcPaint;
+            if (window->hasPicture)
+                BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, window->dc, r.left, r.top, SRCCOPY);
+            else
+                FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            EndPaint(hwnd, &paint);
+        }
         return 0;
     }
     case WM_ERASEBKGND:
@@ -228,26 +238,17 @@ bool EnsureBitmap(Window& window, int width, int height) {
     return true;
 }
 
-// Shows the window's picture at its place with its alpha: one call, so that place and
-// picture change together.
-void UpdateLayered(Window& window, bool withPicture) {
-    POINT position{window.x, window.y};
-    SIZE size{window.bitmapWidth, window.bitmapHeight};
-    POINT origin{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, window.alpha, 0};
-    UpdateLayeredWindow(window.hwnd, nullptr, &position, withPicture ? &size : nullptr,
-                        withPicture ? window.dc : nullptr, withPicture ? &origin : nullptr, COLOUR_KEY, &blend,
-                        ULW_COLORKEY | ULW_ALPHA);
-    window.moved = false;
+// The colour key always; the alpha only while the window is see-through, so that an opaque
+// one is never blended.
+void ApplyAlpha(Window& window) {
+    SetLayeredWindowAttributes(window.hwnd, COLOUR_KEY, window.alpha,
+                               LWA_COLORKEY | (window.alpha < 255 ? LWA_ALPHA : 0));
 }
 
 void ApplyMove(Window& window) {
     if (!window.moved) return;
-    if (window.hasPicture)
-        UpdateLayered(window, false);
-    else
-        SetWindowPos(window.hwnd, nullptr, window.x, window.y, 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    SetWindowPos(window.hwnd, nullptr, window.x, window.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     window.moved = false;
 }
 
@@ -292,10 +293,16 @@ Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int
     window->width = width;
     window->height = height;
     const DWORD noActivate = windowClass.takesFocus ? 0 : WS_EX_NOACTIVATE;
+    // A window that takes the keyboard has the system menu (Alt+Space), as an active window
+    // has. Wine hands such a window to the X window manager from the start; one it would
+    // hand over only once activated it unmaps and maps again at its first picture after
+    // the click, and the keyboard goes with the unmapping.
+    const DWORD style = WS_POPUP | (windowClass.takesFocus ? WS_SYSMENU : 0);
     window->hwnd = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOPMOST | WS_EX_TOOLWINDOW | noActivate,
-                                   Widen(windowClass.name).c_str(), Widen(title).c_str(), WS_POPUP, x, y, width,
-                                   height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                   Widen(windowClass.name).c_str(), Widen(title).c_str(), style, x, y, width, height,
+                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window->hwnd) return nullptr;
+    ApplyAlpha(*window);
     g_windows.push_back(std::move(window));
     return g_windows.back().get();
 }
@@ -316,7 +323,7 @@ void PlaceWindow(Window& window, ZOrder order, int x, int y, int width, int heig
     }
     if (!window.shown) {
         ApplyMove(window);
-        // A layered window shows nothing until its first picture.
+        // White, which the colour key lets through, until its first picture.
         ShowWindow(window.hwnd, SW_SHOWNOACTIVATE);
         window.shown = true;
     }
@@ -332,7 +339,7 @@ void InvalidateWindow(Window& window) { window.invalid = true; }
 void SetWindowAlpha(Window& window, uint8_t alpha) {
     if (alpha == window.alpha) return;
     window.alpha = alpha;
-    if (window.hasPicture) UpdateLayered(window, false);
+    ApplyAlpha(window);
 }
 
 void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes,
@@ -340,9 +347,13 @@ void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, 
     const bool fresh = !window.hasPicture || window.bitmapWidth != width || window.bitmapHeight != height;
     if (!EnsureBitmap(window, width, height)) return;
     const PixelRect whole{0, 0, width, height};
-    const PixelRect area = fresh || !changed ? whole : Clip(*changed, width, height);
-    if (area.Empty() && !window.moved) return;
+    // The bitmap holds the picture on screen: what did not change is not sent again.
     GdiFlush();
+    const PixelRect area = fresh ? whole
+                                 : ChangedPart(pixels, pitchBytes, window.bits, width * 4,
+                                               changed ? Clip(*changed, width, height) : whole);
+    ApplyMove(window);
+    if (area.Empty()) return;
     for (int y = area.top; y < area.bottom; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) +
                                                             size_t(y) * size_t(pitchBytes));
@@ -351,7 +362,10 @@ void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, 
                     size_t(area.Width()) * 4);
     }
     window.hasPicture = true;
-    UpdateLayered(window, true);
+    if (const HDC dc = GetDC(window.hwnd)) {
+        BitBlt(dc, area.left, area.top, area.Width(), area.Height(), window.dc, area.left, area.top, SRCCOPY);
+        ReleaseDC(window.hwnd, dc);
+    }
 }
 
 void SetWindowTimer(Window& window, unsigned id, unsigned milliseconds) {
@@ -361,6 +375,10 @@ void SetWindowTimer(Window& window, unsigned id, unsigned milliseconds) {
 void KillWindowTimer(Window& window, unsigned id) { KillTimer(window.hwnd, id); }
 
 bool PeekMessage(Message& message) {
+    if (IsQuitRequested()) {
+        message = Message{nullptr, MessageType::Quit};
+        return true;
+    }
     if (NextPending(message)) return true;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/picture_change.h"
 #include "platform/process.h"
 #include "sdl_video.h"
 #include "wait_sources.h"
@@ -88,22 +89,6 @@ void ShowBlended(Window& window, SDL_Surface& surface, const uint32_t* pixels, i
     ApplyShape(window, ShapeInput, width, height);
     PremultiplyOverWhite(pixels, width, height, pitchBytes, area, window.converted);
     Convert(surface, window.converted.data(), width * 4, SDL_PIXELFORMAT_ARGB8888, area);
-}
-
-// The part of the area where the picture differs from the one shown; empty when none does.
-// Only that part is masked, converted and sent to the server again.
-PixelRect ChangedPart(const Window& window, const uint32_t* pixels, int width, int pitchBytes, const PixelRect& area) {
-    PixelRect part{area.right, area.bottom, area.left, area.top};
-    for (int y = area.top; y < area.bottom; ++y) {
-        const uint32_t* now = Row(pixels, pitchBytes, y);
-        const uint32_t* shown = window.picture.data() + size_t(y) * width;
-        if (std::memcmp(now + area.left, shown + area.left, size_t(area.Width()) * 4) == 0) continue;
-        int left = area.left, right = area.right;
-        while (now[left] == shown[left]) ++left;
-        while (now[right - 1] == shown[right - 1]) --right;
-        part = {std::min(part.left, left), std::min(part.top, y), std::max(part.right, right), y + 1};
-    }
-    return part.Empty() ? PixelRect{} : part;
 }
 
 void KeepPicture(Window& window, const uint32_t* pixels, int width, int pitchBytes, const PixelRect& area) {
@@ -417,7 +402,8 @@ void PaintWindow(Window& window, const uint32_t* pixels, int width, int height, 
     }
     const PixelRect whole{0, 0, width, height};
     const PixelRect area =
-        sameSize ? ChangedPart(window, pixels, width, pitchBytes, changed ? Clip(*changed, width, height) : whole)
+        sameSize ? ChangedPart(pixels, pitchBytes, window.picture.data(), width * 4,
+                               changed ? Clip(*changed, width, height) : whole)
                  : whole;
     const bool same = area.Empty();
     if (same && !window.moved) return;
