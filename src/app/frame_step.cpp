@@ -760,6 +760,7 @@ void UpdateFrame(float dt, const FrameInput& input) {
     SizePanelForDialog();
     PlaceWindows();
     LightTabOfShownPage();
+    ShowPageLabels();
     UpdateGauges(dt);
     platform::ReapOpeners();
 }

@@ -19,7 +19,6 @@ using widgets::CONTROL_SLIDER;
 constexpr int B = CONTROL_BUTTON, I = CONTROL_IMAGE, G = CONTROL_GAUGE, S = CONTROL_SLIDER;
 constexpr uint32_t SPEED_FRAME_COLOR = 0xE6FFFFFF, COUNTER_WINDOW_COLOR = 0x50FFFFFF;
 constexpr uint32_t HIDE_LABEL_COLOR = 0xFFE8E4D8;
-constexpr int SETTINGS_PAGE = 4;
 
 // Every control of the panel but the tell-a-friend page's, in creation order.
 const Row PANEL_ROWS[] = {
@@ -95,7 +94,7 @@ void CreateDialogs() {
     widgets::CStatic* label = nullptr;
     if (Succeeded(panel.AddStatic(ID_HIDE_UNDER_FULL_SCREEN_LABEL, L"Hide under full-screen windows", 120, 211, 200,
                                   16, false, &label))) {
-        label->SetPage(SETTINGS_PAGE);
+        label->SetVisible(false);  // shown with its page
         label->SetTextColor(HIDE_LABEL_COLOR);
         label->GetElement(0)->iFont = widgets::SKIN_SMALL_FONT;
         label->GetElement(0)->dwTextFormat = widgets::TEXT_LEFT | widgets::TEXT_VCENTER;

@@ -30,6 +30,7 @@ constexpr int ID_ENGINE_LAMP = 770, ID_PARK = 771, ID_TAKE_OFF = 772;
 constexpr int ID_LARGER_CAR = 774, ID_SMALLER_CAR = 775;
 constexpr int ID_VOLUME = 107;
 constexpr int ID_HIDE_UNDER_FULL_SCREEN = 790, ID_HIDE_UNDER_FULL_SCREEN_LABEL = 791;
+constexpr int SETTINGS_PAGE = 4;  // the settings tab's page
 // The gauges by id (771 is also the park button's, of another kind).
 constexpr int ID_ALTIMETER_SHORT = 741, ID_ALTIMETER_LONG = 742, ID_COMPASS = 745, ID_SPEED = 747,
               ID_ALTITUDE = 771;

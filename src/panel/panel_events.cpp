@@ -19,6 +19,7 @@ constexpr int TABS[4] = {ID_TAB_DASHBOARD, ID_TAB_ABOUT, ID_TAB_KEYS, ID_TAB_SET
 void ShowPage(int page) {
     g_nPanelPage = page;
     LightTabOfShownPage();
+    ShowPageLabels();
     if (g_pPanelState) g_pPanelState->ShowRecipientMissing(false);
     widgets::CDialog* panel = PanelDialog();
     if (panel && panel->GetFocus() && !panel->GetFocus()->IsDrawnOnPage(page)) panel->ClearFocus();
@@ -45,6 +46,14 @@ void ChooseHideUnderFullScreen(bool hide) {
 
 void LightTabOfShownPage() {
     for (int tab = 0; tab < 4; ++tab) SetPanelButton(TABS[tab], g_nPanelPage == tab + 1);
+}
+
+void ShowPageLabels() {
+    // A text shows on every page: the settings page's own words are hidden on the others.
+    widgets::CDialog* panel = PanelDialog();
+    widgets::CStatic* label = panel ? panel->GetStatic(ID_HIDE_UNDER_FULL_SCREEN_LABEL) : nullptr;
+    const bool shown = g_nPanelPage == SETTINGS_PAGE;
+    if (label && label->GetVisible() != shown) label->SetVisible(shown);
 }
 
 void ChooseCarSize(bool smaller) {

@@ -13,6 +13,8 @@ void OnDialogEvent(unsigned event, int controlId, widgets::CControl* control, vo
 // Lights the tab of the page shown and puts the others out, silently; the frame step keeps
 // it so after the editor has chosen a page by itself.
 void LightTabOfShownPage();
+// Shows the page's own texts and hides the other pages', likewise kept by the frame step.
+void ShowPageLabels();
 
 // The panel's sound button set to checked (muted) or not, with what its click does; the
 // tray's menu comes this way too.

@@ -76,6 +76,18 @@ TEST_F(PanelTest, TheFrameLightsTheTabOfAPageChosenElsewhere) {
     EXPECT_EQ(g_nPanelPage, 3);
 }
 
+// Texts show on every page; the settings page's own words only on their page, however it
+// was reached.
+TEST_F(PanelTest, TheSettingsWordsShowOnlyOnTheSettingsPage) {
+    const auto shown = [&] { return Panel().GetStatic(ID_HIDE_UNDER_FULL_SCREEN_LABEL)->GetVisible(); };
+    EXPECT_FALSE(shown());
+    ClickButton(ID_TAB_SETTINGS);
+    EXPECT_TRUE(shown());
+    g_nPanelPage = 1;
+    ShowPageLabels();
+    EXPECT_FALSE(shown());
+}
+
 TEST_F(PanelTest, AHiddenPanelIgnoresEveryEvent) {
     g_bShowPanel = 0;
     for (int id : {732, 719, 764, 100, 772, 774}) ClickButton(id);
