@@ -133,6 +133,7 @@ void NoteEventTarget(const SDL_SysWMmsg& message) {
     if (message.subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message.msg.x11.event;
     WatchCapture(event);
+    WatchKeyboardHold(event);
     switch (event.type) {
     case KeyPress:
     case KeyRelease:
@@ -369,6 +370,7 @@ Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int
     SetProgramClass(*window);
     SetZeroUserTime(*window);
     SetShadowHints(*window);
+    if (ThroughXwayland(window->display)) SetPlacedByProgram(*window);
     // Nothing shows until the first picture gives the window its shape.
     XShapeCombineRectangles(window->display, window->xid, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     g_windows.push_back(std::move(window));
@@ -528,7 +530,10 @@ void SetCursorPosition(Point position) { SDL_WarpMouseGlobal(position.x, positio
 
 void SetKeyboardFocus(Window& window) {
     if (!window.shown) return;
-    XSetInputFocus(window.display, window.xid, RevertToParent, g_eventTime);
+    if (ThroughXwayland(window.display))
+        HoldKeyboard(window, g_eventTime);
+    else
+        XSetInputFocus(window.display, window.xid, RevertToParent, g_eventTime);
     XFlush(window.display);
 }
 
