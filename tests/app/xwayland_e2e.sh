@@ -44,6 +44,7 @@ as_user() {
 xwininfo() { as_user xwininfo "$@"; }
 xdotool() { as_user xdotool "$@"; }
 xset() { as_user xset "$@"; }
+xdpyinfo() { as_user xdpyinfo "$@"; }
 
 unset DISPLAY WAYLAND_DISPLAY
 as_user env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
@@ -52,7 +53,7 @@ SWAY=$!
 for _ in $(seq 100); do [ -s "$SCRATCH/displays" ] && break; sleep 0.1; done
 read -r DISPLAY WAYLAND_DISPLAY <"$SCRATCH/displays" || fail "sway started no Xwayland: $(tail -5 "$SCRATCH/sway.log")"
 export DISPLAY WAYLAND_DISPLAY
-for _ in $(seq 100); do as_user xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # A keymap whose Num Lock key locks no modifier: pressing it switches nothing on.
 as_user xmodmap -e 'clear mod2'
@@ -95,8 +96,21 @@ sleep 0.3
 xdotool key F11 2>/dev/null  # it says the focus is PointerRoot, as the compositor left it
 for _ in $(seq 100); do [ -f screen.bmp ] && break; sleep 0.1; done
 [ -f screen.bmp ] || fail "F11 after a click on the panel did not reach it"
-as_user grim "$SCRATCH/shot.png"
-[ -z "${KEEP_SHOT:-}" ] || cp "$SCRATCH/shot.png" "$KEEP_SHOT"
+
+# Another X program's window, which the compositor makes the active one, takes the keys back.
+as_user xev -name other >/dev/null 2>&1 &
+other=$!
+other_window=$(wait_for_window other) || fail "no window of the other program"
+for _ in $(seq 50); do
+  as_user xprop -root _NET_ACTIVE_WINDOW | grep -q "$(printf '0x%x' "$other_window")" && break
+  sleep 0.1
+done
+as_user xprop -root _NET_ACTIVE_WINDOW | grep -q "$(printf '0x%x' "$other_window")" \
+  || fail "sway did not make the other program's window active"
+xdotool key Escape 2>/dev/null
+sleep 1
+kill -0 "$TOY" 2>/dev/null || fail "the toy kept the keys after another window became active"
+kill "$other"
 
 xdotool key --window "$panel" Escape
 wait_for_exit "$TOY" 10 || fail "Esc did not end the toy"

@@ -133,7 +133,6 @@ void NoteEventTarget(const SDL_SysWMmsg& message) {
     if (message.subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message.msg.x11.event;
     WatchCapture(event);
-    WatchKeyboardHold(event);
     switch (event.type) {
     case KeyPress:
     case KeyRelease:

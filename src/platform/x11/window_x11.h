@@ -97,9 +97,8 @@ void WatchCompositor();
 // work there (xwayland_x11.cpp).
 bool ThroughXwayland(Display* display);
 
-// The keys after a click under Xwayland, and their end (keyboard_hold_x11.cpp).
+// The keys after a click under Xwayland (keyboard_hold_x11.cpp).
 void HoldKeyboard(Window& window, Time time);
-void WatchKeyboardHold(const XEvent& event);
 
 // The pointer grab (pointer_grab_x11.cpp).
 extern Window* g_captured;  // the window that holds the pointer grab
