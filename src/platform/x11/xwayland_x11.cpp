@@ -42,9 +42,10 @@ bool ThroughXwayland(Display* display) {
         // The compositor keeps the pointer and the keyboard to itself over its own
         // windows; the user hears once what that costs, rather than finding out in flight.
         if (found)
-            std::fputs("zephra: running through Xwayland: steering follows the pointer only over the toy's "
-                       "windows; the cursor does not wrap at the screen's edges; Num Lock may not switch on\n",
-                       stderr);
+            std::fputs(
+                "zephra: running through Xwayland: steering follows the pointer only over the toy's "
+                "windows; the cursor does not wrap at the screen's edges; Num Lock may not switch on\n",
+                stderr);
         return found;
     }();
     return xwayland;
