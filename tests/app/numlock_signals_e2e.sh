@@ -28,4 +28,16 @@ wait_for_window Kivo 20 >/dev/null || fail "no panel after the kill -9"
 kill -TERM "$TOY"
 wait_for_exit "$TOY" 10 || fail "the toy did not end on SIGTERM"
 [ "$(numlock_state)" = off ] || fail "the next run left on the Num Lock that the killed one switched on"
+
+# A keymap whose Num Lock key locks no modifier: the press switches nothing on, and the
+# lock file must not say it did, or a later run would switch off a Num Lock it never set.
+xmodmap -e 'clear mod2'
+start_toy
+car=$(wait_for_window Tarsel 20) || fail "no car popup"
+wait_for_car_placed
+lock_file=${XDG_RUNTIME_DIR:-/tmp/zephra-$(id -u)}/-$DISPLAY
+[ -f "$lock_file" ] || fail "no lock file $lock_file"
+[ ! -s "$lock_file" ] || fail "the lock file records $(cat "$lock_file") for a Num Lock that did not go on"
+kill -TERM "$TOY"
+wait_for_exit "$TOY" 10 || fail "the toy did not end on SIGTERM"
 echo "Num Lock after signals: ok"

@@ -40,6 +40,8 @@ sleep 0.2
 grep -qxF "Saved the car's picture as $PROGRAM_FOLDER/screen.bmp" "$SCRATCH/stdout" \
   || fail "F11 did not print the picture's path: $(cat "$SCRATCH/stdout")"
 
+! grep -q Xwayland "$SCRATCH/stderr" || fail "a plain X server got the Xwayland notice"
+
 xdotool key --window "$panel" Escape
 wait_for_exit "$TOY" 10 || fail "Esc did not end the toy"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE, stderr: $(cat "$SCRATCH/stderr")"

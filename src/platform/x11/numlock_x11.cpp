@@ -28,6 +28,11 @@ bool IsNumLockOn(Display* display) {
     return (state.locked_mods & mask) != 0;
 }
 
+// A keymap whose Num Lock key is missing or locks no modifier has no Num Lock to switch.
+bool HasNumLock(Display* display) {
+    return display && XKeysymToKeycode(display, XK_Num_Lock) != 0 && XkbKeysymToModifiers(display, XK_Num_Lock) != 0;
+}
+
 void PressNumLock(Display* display) {
     if (!display) return;
     KeyCode code = XKeysymToKeycode(display, XK_Num_Lock);
@@ -55,10 +60,17 @@ bool IsNumLockOn() { return IsNumLockOn(KeyboardDisplay()); }
 void PressNumLock() { PressNumLock(KeyboardDisplay()); }
 
 void SwitchNumLockOn() {
-    if (IsNumLockOn()) return;
+    Display* display = KeyboardDisplay();
+    if (!HasNumLock(display) || IsNumLockOn(display)) return;
     // Written first: a kill right after the press must still leave the note behind.
     WriteInstanceState(SWITCHED_ON_STATE);
-    PressNumLock();
+    PressNumLock(display);
+    // A server may take the press and keep the state someone else gives it, as Xwayland
+    // keeps its compositor's: what did not go on is not ours to switch off.
+    if (!IsNumLockOn(display)) {
+        WriteInstanceState("");
+        return;
+    }
     g_bSwitchedOn = true;
 }
 

@@ -76,6 +76,16 @@ void SetShadowHints(Window& window) {
     SetNoShadow(window.display, window.xid);
 }
 
+// A Wayland compositor places every window it manages itself, and puts it back at its own
+// place at each move: the popups, which follow the car, are left to the program. The
+// window manager then gives them no focus; a click hands the keys to the panel anyway
+// (SetKeyboardFocus). Only before the window is first shown.
+void SetPlacedByProgram(Window& window) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    XChangeWindowAttributes(window.display, window.xid, CWOverrideRedirect, &attributes);
+}
+
 // A window manager that puts the popup into a frame makes the frame the outermost window.
 void SetFrameNoShadow(Window& window) {
     ::Window xid = window.xid, root = 0, parent = 0, *children = nullptr;

@@ -354,6 +354,7 @@ Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int
     SetProgramClass(*window);
     SetZeroUserTime(*window);
     SetShadowHints(*window);
+    if (ThroughXwayland(window->display)) SetPlacedByProgram(*window);
     // Nothing shows until the first picture gives the window its shape.
     XShapeCombineRectangles(window->display, window->xid, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     g_windows.push_back(std::move(window));
@@ -514,7 +515,10 @@ void SetCursorPosition(Point position) { SDL_WarpMouseGlobal(position.x, positio
 
 void SetKeyboardFocus(Window& window) {
     if (!window.shown) return;
-    XSetInputFocus(window.display, window.xid, RevertToParent, g_eventTime);
+    if (ThroughXwayland(window.display))
+        HoldKeyboard(window, g_eventTime);
+    else
+        XSetInputFocus(window.display, window.xid, RevertToParent, g_eventTime);
     XFlush(window.display);
 }
 

@@ -69,6 +69,7 @@ void SetInputHint(Window& window, bool input);
 void SetProgramClass(Window& window);
 void SetZeroUserTime(Window& window);
 void SetShadowHints(Window& window);
+void SetPlacedByProgram(Window& window);
 void SetFrameNoShadow(Window& window);
 void ShowWithoutActivating(Window& window);
 void ApplyOrder(Window& window);
@@ -91,6 +92,13 @@ struct CompositorQuery {
 const CompositorQuery& QueryCompositor();
 bool Composited(const Window& window);
 void WatchCompositor();
+
+// Whether the server is Xwayland; the first answer tells the user, once, what does not
+// work there (xwayland_x11.cpp).
+bool ThroughXwayland(Display* display);
+
+// The keys after a click under Xwayland (keyboard_hold_x11.cpp).
+void HoldKeyboard(Window& window, Time time);
 
 // The pointer grab (pointer_grab_x11.cpp).
 extern Window* g_captured;  // the window that holds the pointer grab
