@@ -14,7 +14,14 @@ if [ "${1:-}" != inside ]; then
     exit 77
   fi
   id "$USER_NAME" >/dev/null 2>&1 || useradd --no-create-home --shell /usr/sbin/nologin "$USER_NAME"
-  exec unshare --mount --net --pid --fork bash "${BASH_SOURCE[0]}" inside
+  # The test's own /tmp hides the machine's, where the build may be: the programs go along
+  # in a folder outside it.
+  ZEPHRA_WAYLAND_STAGE=$(mktemp -d /var/tmp/zephra-wayland-stage.XXXXXX)
+  trap 'rm -rf "$ZEPHRA_WAYLAND_STAGE"' EXIT
+  cp -r "$ZEPHRA_STAGE_DIR/." "$ZEPHRA_WAYLAND_STAGE/"
+  export ZEPHRA_WAYLAND_STAGE
+  unshare --mount --net --pid --fork bash "${BASH_SOURCE[0]}" inside
+  exit
 fi
 
 # A /tmp of the test's own: Xwayland's display lock and socket go there, and all of it
@@ -26,7 +33,7 @@ SWAY=
 trap 'if [ -n "$SWAY" ]; then kill "$SWAY" 2>/dev/null; wait "$SWAY" 2>/dev/null || true; fi; rm -rf "$SCRATCH"' EXIT
 PROGRAM_FOLDER=$SCRATCH/program
 mkdir -p "$PROGRAM_FOLDER" "$SCRATCH/home" "$RUN"
-cp -r "$ZEPHRA_STAGE_DIR/." "$PROGRAM_FOLDER/"
+cp -r "$ZEPHRA_WAYLAND_STAGE/." "$PROGRAM_FOLDER/"
 cat >"$SCRATCH/sway.conf" <<CONF
 xwayland force
 output HEADLESS-1 resolution 1024x768
