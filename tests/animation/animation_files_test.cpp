@@ -15,7 +15,7 @@
 #include "animation/animation_system.h"
 #include "platform/process.h"
 #include "recording_editor.h"
-#include "special_files.h"
+#include "fifo_files.h"
 
 namespace {
 

@@ -10,10 +10,9 @@ namespace {
 
 // What the system told since the last TakeDesktopNews, as DesktopNews bits. Its messages
 // reach a hidden top-level window of our own (broadcasts skip message-only windows) and
-// its foreground events a hook, both through the message loop's dispatch.
+// its foreground events hooks, all through the message loop's dispatch.
 unsigned g_news = 0;
 HWND g_listener = nullptr;
-HWINEVENTHOOK g_foregroundHook = nullptr, g_placeHook = nullptr;
 
 PixelRect FromRect(const RECT& rect) { return {int(rect.left), int(rect.top), int(rect.right), int(rect.bottom)}; }
 
@@ -46,10 +45,9 @@ void StartListening() {
     g_listener = CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                                  nullptr, windowClass.hInstance, nullptr);
     const DWORD flags = WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS;
-    g_foregroundHook =
-        SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnForegroundEvent, 0, 0, flags);
-    g_placeHook =
-        SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE, nullptr, OnPlaceEvent, 0, 0, flags);
+    // The hooks last as long as the program.
+    SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnForegroundEvent, 0, 0, flags);
+    SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE, nullptr, OnPlaceEvent, 0, 0, flags);
 }
 
 BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {

@@ -18,16 +18,6 @@ std::optional<std::filesystem::path> ProgramFolder() {
     return std::filesystem::path(program).parent_path();
 }
 
-std::filesystem::path FindDataFile(const std::filesystem::path& name) {
-    std::error_code error;
-    if (name.is_absolute() || std::filesystem::is_regular_file(name, error)) return name;
-    if (const std::optional<std::filesystem::path> folder = ProgramFolder()) {
-        const std::filesystem::path beside = *folder / name;
-        if (std::filesystem::is_regular_file(beside, error)) return beside;
-    }
-    return name;
-}
-
 // The roaming application data folder, where Windows programs keep a user's settings.
 std::optional<std::filesystem::path> UserSettingsFolder() {
     PWSTR folder = nullptr;

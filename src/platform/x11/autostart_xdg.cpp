@@ -41,8 +41,8 @@ std::string EntryString(const std::string& text) {
     return escaped;
 }
 
-// Exec quotes its argument, escapes what the quotes keep special, then is a string value
-// itself; a percent sign would start a field code.
+// Exec quotes its argument and escapes the characters that mean something inside the
+// quotes, then is a string value itself; a percent sign would start a field code.
 std::string ExecArgument(const std::string& program) {
     std::string quoted = "\"";
     for (const char c : program) {

@@ -12,16 +12,6 @@ std::optional<std::filesystem::path> ProgramFolder() {
     return program.parent_path();
 }
 
-std::filesystem::path FindDataFile(const std::filesystem::path& name) {
-    std::error_code error;
-    if (name.is_absolute() || std::filesystem::is_regular_file(name, error)) return name;
-    if (const std::optional<std::filesystem::path> folder = ProgramFolder()) {
-        const std::filesystem::path beside = *folder / name;
-        if (std::filesystem::is_regular_file(beside, error)) return beside;
-    }
-    return name;
-}
-
 std::optional<std::filesystem::path> UserSettingsFolder() {
     std::filesystem::path base;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {

@@ -1,4 +1,4 @@
-#include "special_files.h"
+#include "fifo_files.h"
 
 // Named pipes live in their own namespace on Windows, never in a folder.
 bool MakeFifo(const std::filesystem::path&) { return false; }

@@ -1,4 +1,4 @@
-#include "special_files.h"
+#include "fifo_files.h"
 
 #include <sys/stat.h>
 

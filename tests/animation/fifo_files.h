@@ -1,4 +1,4 @@
-// Files in a folder that are no regular files, for the loaders' refusal tests.
+// A FIFO in a folder, for the loaders' tests of files that are not regular files.
 #pragma once
 
 #include <filesystem>

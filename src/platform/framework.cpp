@@ -1,18 +1,18 @@
+// The framework's device, callbacks, timer, media search and exit code, the same on every
+// backend; the window system's part is the backend's (framework_backend.h).
 #include "platform/framework.h"
 
-#include <SDL.h>
-#include <epoxy/gl.h>
-#include <cstdlib>
-
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
-#include "platform/display_watch.h"
+#include "platform/framework_backend.h"
+#include "platform/gl_api.h"
 #include "platform/message_box.h"
 #include "platform/places.h"
-#include "sdl_video.h"
 
 namespace platform::framework {
 namespace {
@@ -30,8 +30,6 @@ struct State {
     bool initialised = false;
     bool messageBoxes = true;
     int exitCode = EXIT_OK;
-    SDL_Window* deviceWindow = nullptr;
-    SDL_GLContext context = nullptr;
     std::unique_ptr<Device> device;
     bool deviceObjectsCreated = false;
     Timer timer;
@@ -55,80 +53,48 @@ void Fail(int exitCode, const char* text) {
 DeviceCaps ReadCaps() {
     // Software rasterisers such as llvmpipe are full devices for what the toy draws.
     DeviceCaps caps;
-    GLint major = 0, minor = 0;
+    GLint major = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
     // GLSL 3.30 offers everything shader model 3 does.
     caps.pixelShaderMajor = major >= 3 ? 3 : 0;
     caps.pixelShaderMinor = 0;
     return caps;
 }
 
-void ForgetContext() { SetContextAlive(false); }
-
-void DestroyDeviceWindow() {
-    State& state = Framework();
-    SetContextAlive(false);
-    if (state.context) SDL_GL_DeleteContext(state.context);
-    if (state.deviceWindow) SDL_DestroyWindow(state.deviceWindow);
-    state.context = nullptr;
-    state.deviceWindow = nullptr;
+// Paths are UTF-8 inside the program, whatever the system's own encoding of them.
+std::filesystem::path PathFromUtf8(std::string_view text) {
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
 }
 
-bool OpenDeviceWindow(int width, int height) {
-    State& state = Framework();
-    // Mesa's software rasteriser hands every small frame to a thread per core, which costs
-    // a desktop toy three times the processor time of drawing on this thread. A user's
-    // own setting wins.
-    setenv("LP_NUM_THREADS", "0", 0);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    state.deviceWindow = SDL_CreateWindow(DEVICE_WINDOW_TITLE, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!state.deviceWindow) return false;
-    state.context = SDL_GL_CreateContext(state.deviceWindow);
-    if (!state.context) return false;
-    if (SDL_GL_MakeCurrent(state.deviceWindow, state.context) != 0 || epoxy_gl_version() < 33) return false;
-    SetContextAlive(true);
-    // Runs before the destructors of objects made before the device, should the process
-    // end without a shutdown (the X server going away ends it from inside Xlib).
-    static bool forgetAtExit = false;
-    if (!forgetAtExit) forgetAtExit = std::atexit(ForgetContext) == 0;
-    return true;
+std::string Utf8FromPath(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 }  // namespace
 
-void SetDeviceCallbacks(DeviceCreatedCallback created, DeviceResetCallback reset,
-                        DeviceLostCallback lost, DeviceDestroyedCallback destroyed, void* context) {
+void SetDeviceCallbacks(DeviceCreatedCallback created, DeviceResetCallback reset, DeviceLostCallback lost,
+                        DeviceDestroyedCallback destroyed, void* context) {
     Framework().callbacks = {created, reset, lost, destroyed, context};
 }
 
 Result Init(bool, bool, bool showMessageBoxOnError, bool) {
     State& state = Framework();
     state.messageBoxes = showMessageBoxOnError;
-    CatchDisplayLoss(DEVICE_WINDOW_TITLE, EXIT_NO_DISPLAY);
-    if (!StartVideo()) {
-        // No message box can show without a display: the text goes to standard error.
-        state.exitCode = EXIT_NO_DISPLAY;
-        std::fprintf(stderr, "%s: Could not open the display (%s). Set DISPLAY to a running X server.\n",
-                     DEVICE_WINDOW_TITLE, SDL_GetError());
+    if (const int failure = backend::StartSystem(); failure != EXIT_OK) {
+        state.exitCode = failure;
         return Result::NotAvailable;
     }
-    OpenDisplayWatch();
     state.initialised = true;
     return Result::Ok;
 }
 
-Result CreateDevice(int adapter, bool windowed, int width, int height,
-                    DeviceAcceptableCallback acceptable, ModifyDeviceSettingsCallback modify,
-                    void* context) {
+Result CreateDevice(int adapter, bool windowed, int width, int height, DeviceAcceptableCallback acceptable,
+                    ModifyDeviceSettingsCallback modify, void* context) {
     State& state = Framework();
     if (!state.initialised) return Result::InvalidCall;
-    if (!OpenDeviceWindow(width, height)) {
-        DestroyDeviceWindow();
+    if (!backend::OpenDeviceWindow(width, height)) {
+        backend::DestroyDeviceWindow();
         Fail(EXIT_NO_COMPATIBLE_DEVICE, "Could not find a device that supports OpenGL 3.3.");
         return Result::NotAvailable;
     }
@@ -139,12 +105,12 @@ Result CreateDevice(int adapter, bool windowed, int width, int height,
     settings.backBufferWidth = width;
     settings.backBufferHeight = height;
     if (acceptable && !acceptable(caps, settings.adapterFormat, settings.backBufferFormat, windowed, context)) {
-        DestroyDeviceWindow();
+        backend::DestroyDeviceWindow();
         Fail(EXIT_NO_COMPATIBLE_DEVICE, "Could not find a device that the program accepts.");
         return Result::NotAvailable;
     }
     if (modify && !modify(settings, caps, context)) {
-        DestroyDeviceWindow();
+        backend::DestroyDeviceWindow();
         Fail(EXIT_CREATING_DEVICE, "The program rejected the device settings.");
         return Result::Fail;
     }
@@ -177,7 +143,7 @@ void Shutdown() {
         state.deviceObjectsCreated = false;
         state.device.reset();
     }
-    DestroyDeviceWindow();
+    backend::DestroyDeviceWindow();
 }
 
 void Pause(bool pauseTime, bool) {
@@ -214,9 +180,11 @@ std::optional<std::string> FindMediaFile(std::string_view name) {
     if (!error) bases.insert(bases.end(), {working, working.parent_path(), working.parent_path().parent_path()});
     if (const std::optional<fs::path> folder = ProgramFolder())
         bases.insert(bases.end(), {*folder, folder->parent_path(), folder->parent_path().parent_path()});
+    const fs::path file = PathFromUtf8(name);
     for (const fs::path& base : bases)
-        for (const fs::path& candidate : {base / name, base / "media" / name})
-            if (fs::is_regular_file(candidate, error)) return fs::absolute(candidate, error).lexically_normal().string();
+        for (const fs::path& candidate : {base / file, base / "media" / file})
+            if (fs::is_regular_file(candidate, error))
+                return Utf8FromPath(fs::absolute(candidate, error).lexically_normal());
     return std::nullopt;
 }
 
