@@ -510,4 +510,6 @@ void LoadStartupFile(CAnimationSystem& system) {
     LoadMarkup(system, platform::FindDataFile(STARTUP_ANIMATION_FILE));
 }
 
-bool ExportEnum(const CAnimationSystem& system) { return markup::SaveFileSafely(ANIMATION_ENUM_FILE, EnumText(system)); }
+bool ExportEnum(const CAnimationSystem& system, std::error_code* pFailure) {
+    return markup::SaveFileSafely(ANIMATION_ENUM_FILE, EnumText(system), markup::FileAccess::Everyone, pFailure);
+}

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 class CAnimationSystem;
 
@@ -45,7 +46,7 @@ LoadResult LoadAnimationFile(CAnimationSystem& system, const std::filesystem::pa
 void LoadStartupFile(CAnimationSystem& system);
 // "TZ_ANIMATIONS.txt" in the working folder: the animations' names and identifiers as a
 // C enumeration.
-bool ExportEnum(const CAnimationSystem& system);
+bool ExportEnum(const CAnimationSystem& system, std::error_code* pFailure = nullptr);
 
 // The files' contents, as they are written and read.
 std::string MarkupText(const CAnimationSystem& system);

@@ -611,8 +611,8 @@ void OnEditorEvent(int id, widgets::CControl* control) {
         break;
     }
     case ID_EXPORT_IDENTIFIERS:
-        if (system) ExportEnum(*system);
         ClearButton(animation, id);
+        if (system) ExportIdentifiers(*system);
         break;
     case ID_NO_ACTION:
         // Drops what was typed: the selected animation as it is in the library.

@@ -178,6 +178,9 @@ void SetFileProblemReporter(FileProblemReporter reporter);
 // Load (503) or save (504): asks for the file (in the folder last used) and loads or saves
 // it by its kind. True when the file was loaded or written.
 bool RunFileCommand(bool save);
+// Export identifiers (526): writes the identifiers file in the working folder and tells
+// the user, as the file command does, when it could not be written.
+void ExportIdentifiers(const CAnimationSystem& system);
 // What the file dialog is asked: the kinds, the folder last used (the working folder at
 // first) and the name last chosen.
 platform::FileDialogRequest AnimationFileRequest(bool save);

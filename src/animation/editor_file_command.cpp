@@ -132,3 +132,13 @@ bool RunFileCommand(bool save) {
     g_bResetTrackball = 1;
     return done;
 }
+
+void ExportIdentifiers(const CAnimationSystem& system) {
+    std::error_code failure;
+    if (ExportEnum(system, &failure)) return;
+    std::error_code ignored;
+    const std::filesystem::path where = std::filesystem::absolute(ANIMATION_ENUM_FILE, ignored);
+    ModalScope modal;
+    g_pReporter("The animation identifiers could not be written to\n" + where.string() + ":\n" + failure.message() +
+                "\n\nNothing was written. Start the toy from a folder you can write to.");
+}

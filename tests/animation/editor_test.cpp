@@ -473,6 +473,27 @@ TEST_F(Editor, AFailedSaveOrLoadIsToldAndLeavesTheLibraryAsItWas) {
     std::filesystem::remove_all(folder);
 }
 
+// The identifiers go to the working folder; a name taken there by a folder is told, and
+// a second try once it is free writes them.
+TEST_F(Editor, AFailedExportOfTheIdentifiersIsTold) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("zephra_export_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / ANIMATION_ENUM_FILE);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    AddPose(L"kept");
+    Click(animation, ID_EXPORT_IDENTIFIERS);
+    ASSERT_EQ(g_problems.size(), 1u);
+    EXPECT_NE(g_problems[0].find((folder / ANIMATION_ENUM_FILE).string()), std::string::npos) << g_problems[0];
+    EXPECT_TRUE(std::filesystem::is_directory(folder / ANIMATION_ENUM_FILE));
+    g_problems.clear();
+    std::filesystem::remove(folder / ANIMATION_ENUM_FILE);
+    Click(animation, ID_EXPORT_IDENTIFIERS);
+    EXPECT_TRUE(g_problems.empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / ANIMATION_ENUM_FILE));
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
+}
+
 // A file far larger than ours through the file command in both kinds, into the real lists.
 TEST_F(Editor, ALargeFileLoadsWholeIntoEveryList) {
     constexpr int POSES = 20000, ANIMATIONS = POSES / SLOT_COUNT;
