@@ -166,13 +166,15 @@ void CFlightController::SteeringInput(float dt, platform::Point cursor) {
 
     // The cursor jumps to the far edge so that the mouse can turn the car forever: at the
     // desktop's outer edges only, so that it passes freely from one monitor to the next.
+    // The pointer's last column is one short of the right edge; it wraps there, or the car
+    // could turn left forever but right only until the pointer stops.
     const Span row = DesktopRow(g_monitors, float(cursor.y));
     const Span column = DesktopColumn(g_monitors, float(cursor.x));
     const int left = int(row.low), right = int(row.high), top = int(column.low), bottom = int(column.high);
     if (cursor.x <= left) {
         platform::SetCursorPosition({right - 2, cursor.y});
         g_fLastCursorX = float(right);
-    } else if (cursor.x < right) {
+    } else if (cursor.x < right - 1) {
         g_fLastCursorX = float(cursor.x);
     } else {
         platform::SetCursorPosition({left + 2, cursor.y});

@@ -176,7 +176,7 @@ TEST_F(Flight, FastFlightTopsOutAt40AndBrakingBelow5ReturnsToSlowFlight) {
     EXPECT_EQ(m_flight->m_nState, STATE_SLOW);
 }
 
-TEST_F(Flight, TheCursorWrapsAtTheLeftTopAndBottomEdgesButNotAtTheRight) {
+TEST_F(Flight, TheCursorWrapsAtEveryEdgeOfTheScreen) {
     struct Case {
         platform::Point cursor;
         platform::Point after;
@@ -184,7 +184,8 @@ TEST_F(Flight, TheCursorWrapsAtTheLeftTopAndBottomEdgesButNotAtTheRight) {
     };
     const Case cases[] = {
         {{0, 300}, {1022, 300}, 1024, 300},
-        {{1023, 300}, {1023, 300}, 1023, 300},
+        {{1023, 300}, {2, 300}, 0, 300},  // the pointer's last column
+        {{1022, 300}, {1022, 300}, 1022, 300},
         {{500, 0}, {500, 766}, 500, 768},
         {{500, 765}, {500, 2}, 500, 0},
         {{500, 764}, {500, 764}, 500, 764},
@@ -220,6 +221,8 @@ TEST_F(Flight, OverSeveralMonitorsTheCursorWrapsAtTheDesktopsOuterEdgesOnly) {
         {{600, 300}, {600, 300}, 600, 300},
         {{0, 300}, {1022, 300}, 1024, 300},  // the row runs over both monitors
         {{0, 600}, {598, 600}, 600, 600},    // below the right monitor it ends at the primary
+        {{599, 600}, {2, 600}, 0, 600},
+        {{1023, 300}, {2, 300}, 0, 300},
         {{800, 0}, {800, 498}, 800, 500},
         {{800, 497}, {800, 2}, 800, 0},      // the right monitor's foot
         {{300, 765}, {300, 2}, 300, 0},

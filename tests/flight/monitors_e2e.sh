@@ -58,6 +58,7 @@ cursor_after() {
 [ "$(cursor_after 1919 500)" = "1919 500" ] || fail "the cursor wrapped where the monitors meet"
 [ "$(cursor_after 1920 500)" = "1920 500" ] || fail "the cursor wrapped on the right monitor's inner edge"
 [ "$(cursor_after 0 500)" = "3198 500" ] || fail "the cursor did not wrap over both monitors"
+[ "$(cursor_after 3199 500)" = "2 500" ] || fail "the cursor did not wrap at the right edge"
 [ "$(cursor_after 0 1050)" = "1918 1050" ] || fail "below the right monitor the row does not end at the primary"
 [ "$(cursor_after 2500 1023)" = "2500 2" ] || fail "the cursor did not wrap at the right monitor's foot"
 
