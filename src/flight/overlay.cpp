@@ -238,8 +238,8 @@ void PlaceWindows() {
     const platform::Vector2 corner = CarWindowCorner();
     g_fCarWindowX = corner.x;
     g_fCarWindowY = corner.y;
-    g_fPanelPixelScale = PixelScaleAt(g_monitors, g_fPanelX + PanelDeviceWidth() * 0.5f,
-                                      g_fPanelY + PanelDeviceHeight() * 0.5f);
+    g_fPanelPixelScale =
+        PixelScaleAt(g_monitors, g_fPanelX + PanelDeviceWidth() * 0.5f, g_fPanelY + PanelDeviceHeight() * 0.5f);
     const platform::Vector2 panel = ClampToScreen(g_fPanelX, g_fPanelY, PanelDeviceWidth(), PanelDeviceHeight());
     g_fPanelX = panel.x;
     g_fPanelY = panel.y;
@@ -256,10 +256,9 @@ void DragPanel(const FrameInput& input) {
     // From the press, not from the cursor of the last frame, which may be far from where
     // the press came (a press that arrives with the pointer's jump to it).
     // The press point is in the panel's logical pixels.
-    const platform::Vector2 panel =
-        ClampToScreen(float(input.cursor.x) - float(g_nPanelDragX) * g_fPanelPixelScale,
-                      float(input.cursor.y) - float(g_nPanelDragY) * g_fPanelPixelScale, PanelDeviceWidth(),
-                      PanelDeviceHeight());
+    const platform::Vector2 panel = ClampToScreen(float(input.cursor.x) - float(g_nPanelDragX) * g_fPanelPixelScale,
+                                                  float(input.cursor.y) - float(g_nPanelDragY) * g_fPanelPixelScale,
+                                                  PanelDeviceWidth(), PanelDeviceHeight());
     g_fPanelX = panel.x;
     g_fPanelY = panel.y;
     if (g_pPanelWindow)

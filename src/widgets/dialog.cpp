@@ -535,8 +535,7 @@ void CDialog::DrawText(std::wstring_view text, const CElement& element, const Re
         if (glyph.width == 0) continue;
         const float left = (std::floor(placed.x * scale + 0.5f) + float(glyph.left)) / scale;
         const float top = (std::floor(placed.baseline * scale + 0.5f) - float(glyph.top)) / scale;
-        m_pDrawList->AddQuad(texture,
-                             {left, top, left + float(glyph.width) / scale, top + float(glyph.height) / scale},
+        m_pDrawList->AddQuad(texture, {left, top, left + float(glyph.width) / scale, top + float(glyph.height) / scale},
                              {glyph.u0, glyph.v0, glyph.u1, glyph.v1}, color);
     }
 }

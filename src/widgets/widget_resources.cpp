@@ -49,7 +49,8 @@ CWidgetResources::TextureSlot* CWidgetResources::Read(int index) {
     std::optional<platform::Image> image;
     int divisor = 1;
     if (m_fPixelScale > 1)
-        if (const std::optional<std::string> path = platform::framework::FindMediaFile(DoubleSizeName(MediaName(slot->file))))
+        if (const std::optional<std::string> path =
+                platform::framework::FindMediaFile(DoubleSizeName(MediaName(slot->file))))
             if ((image = platform::LoadPng(*path))) divisor = 2;
     if (!image)
         if (const std::optional<std::string> path = platform::framework::FindMediaFile(MediaName(slot->file)))
@@ -182,7 +183,8 @@ int CWidgetResources::RenderDrawList(std::span<const Rect> scissors) {
         const float width = float(target.width) / scale, height = float(target.height) / scale;
         const auto render = [&] {
             const platform::PixelRect* scissor = m_pDevice->ScissorRect();
-            const platform::PixelRect dialogScissor = scissor ? platform::ScaleOut(*scissor, 1.0 / scale) : platform::PixelRect{};
+            const platform::PixelRect dialogScissor =
+                scissor ? platform::ScaleOut(*scissor, 1.0 / scale) : platform::PixelRect{};
             return m_pRenderer->Render(m_DrawList, width, height, scissor ? &dialogScissor : nullptr);
         };
         if (scissors.empty()) calls = render();

@@ -236,7 +236,8 @@ TEST(PixelScale, APopupTakesTheScaleOfTheMonitorItsCentreIsOver) {
         float x, y;  // the car's centre on the screen
         float scale;
     };
-    const Case cases[] = {{1900, 500, 1}, {1940, 500, 2}, {3000, 1070, 2}, {1919, 300, 1}, {2500, 1500, 2}, {-50, 200, 1}};
+    const Case cases[] = {{1900, 500, 1}, {1940, 500, 2},  {3000, 1070, 2},
+                          {1919, 300, 1}, {2500, 1500, 2}, {-50, 200, 1}};
     float oneLength = 0;  // a world unit at the car, in device pixels at 1x
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));

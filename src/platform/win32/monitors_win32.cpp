@@ -1,6 +1,7 @@
 #include "platform/monitors.h"
 
 #include <windows.h>
+
 #include <shellscalingapi.h>
 
 #include <algorithm>
@@ -19,7 +20,8 @@ PixelRect FromRect(const RECT& rect) { return {int(rect.left), int(rect.top), in
 
 LRESULT CALLBACK ListenerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DISPLAYCHANGE: case WM_DPICHANGED: g_news |= NEWS_MONITORS; return 0;
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED: g_news |= NEWS_MONITORS; return 0;
     case WM_SETTINGCHANGE:
         if (wParam == SPI_SETWORKAREA) g_news |= NEWS_MONITORS;
         return 0;
@@ -77,8 +79,8 @@ BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     info.cbSize = sizeof info;
     if (!GetMonitorInfoW(monitor, &info)) return TRUE;
     reinterpret_cast<std::vector<MonitorInfo>*>(data)->push_back({FromRect(info.rcMonitor), FromRect(info.rcWork),
-                                                                   MonitorScale(monitor),
-                                                                   (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+                                                                  MonitorScale(monitor),
+                                                                  (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
     return TRUE;
 }
 
