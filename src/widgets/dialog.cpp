@@ -526,7 +526,8 @@ void CDialog::DrawText(std::wstring_view text, const CElement& element, const Re
     const std::vector<PlacedGlyph> glyphs = LayoutText(*font, text, rect, element.dwTextFormat);
     platform::Font* drawn = m_pResources->GetDrawnFont(element.iFont);
     const float scale = m_pResources->PixelScale();
-    for (const PlacedGlyph& placed : glyphs) drawn->Glyph(placed.character);
+    if (drawn != font)
+        for (const PlacedGlyph& placed : glyphs) drawn->Glyph(placed.character);
     // Every glyph is in the atlas now, so its texture can be brought up to date.
     const platform::GpuTexture* texture = m_pResources->HasDevice() ? drawn->Texture() : nullptr;
     if (!texture) return;
