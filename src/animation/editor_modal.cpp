@@ -25,7 +25,8 @@ void PlacePopups(platform::ZOrder order) {
         platform::PlaceWindow(*g_pCarWindow, order, int(g_fCarWindowX), int(g_fCarWindowY), g_nCarWindowWidth,
                               g_nCarWindowHeight);
     if (g_pPanelWindow)
-        platform::PlaceWindow(*g_pPanelWindow, order, int(g_fPanelX), int(g_fPanelY), g_nPanelWidth, g_nPanelHeight);
+        platform::PlaceWindow(*g_pPanelWindow, order, int(g_fPanelX), int(g_fPanelY), PanelDeviceWidth(),
+                              PanelDeviceHeight());
 }
 
 }  // namespace

@@ -121,13 +121,14 @@ OverlaySurfaces& CarStillSurfaces(platform::Device& device) {
 OverlaySurfaces& PanelSurfaces(platform::Device* device) {
     if (g_nPanelWidth != EDITOR_PANEL_WIDTH) return g_panelSurfaces;
     if (!g_editorPanelSurfaces.systemSurface && device &&
-        Failed(CreateSurfaceSet(*device, EDITOR_PANEL_WIDTH, g_nPanelHeight, g_editorPanelSurfaces)))
+        Failed(CreateSurfaceSet(*device, PanelDeviceWidth(), PanelDeviceHeight(), g_editorPanelSurfaces)))
         Release(g_editorPanelSurfaces);
     return g_editorPanelSurfaces;
 }
 
 Result CreateOverlaySurfaces(platform::Device& device) {
-    Result result = CreateRenderTexture(device, g_nPanelWidth, g_nPanelHeight, g_panelSurfaces);
+    Result result = CreateRenderTexture(device, DeviceSide(DASHBOARD_PANEL_WIDTH, g_fPanelPixelScale),
+                                        PanelDeviceHeight(), g_panelSurfaces);
     if (Failed(result)) return result;
     result = CreateRenderTexture(device, g_nCarWindowWidth, g_nCarWindowHeight, g_carSurfaces);
     if (Failed(result)) return result;
@@ -140,6 +141,15 @@ Result CreateOverlaySurfaces(platform::Device& device) {
     if (Failed(result = ClearToWhite(device, *g_panelSurfaces.renderToSurface, *g_panelSurfaces.systemSurface)))
         return result;
     return ClearToWhite(device, *g_carSurfaces.renderToSurface, *g_carSurfaces.systemSurface);
+}
+
+bool OverlaySurfacesFitScale() {
+    const auto fits = [](const OverlaySurfaces& set, int width, int height) {
+        return !set.surface || (set.surface->Desc().width == width && set.surface->Desc().height == height);
+    };
+    return fits(g_carSurfaces, g_nCarWindowWidth, g_nCarWindowHeight) &&
+           fits(g_panelSurfaces, DeviceSide(DASHBOARD_PANEL_WIDTH, g_fPanelPixelScale), PanelDeviceHeight()) &&
+           fits(g_editorPanelSurfaces, DeviceSide(EDITOR_PANEL_WIDTH, g_fPanelPixelScale), PanelDeviceHeight());
 }
 
 void ReleaseOverlaySurfaces() {

@@ -57,7 +57,10 @@ platform::Result OnDeviceReset(platform::Device& device, void* context);
 void OnDeviceLost(void* context);
 void OnDeviceDestroyed(void* context);
 
+// The car's and the panel's surfaces, in device pixels at their pixel scales.
 platform::Result CreateOverlaySurfaces(platform::Device& device);
+// False once a popup's pixel scale changed and its surfaces no longer have its size.
+bool OverlaySurfacesFitScale();
 void ReleaseOverlaySurfaces();
 
 // Opens a scene on the surface and clears it to white with the depth buffer at 1.

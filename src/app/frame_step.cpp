@@ -34,6 +34,7 @@
 #include "shared/shell_state.h"
 #include "shared/widget_state.h"
 #include "sound/sound_effects.h"
+#include "widgets/widget_resources.h"
 
 namespace {
 
@@ -535,7 +536,8 @@ bool AddDialogAreas(const widgets::CDialog* dialog, const widgets::DialogContext
     static std::vector<widgets::Rect> changed;
     if (!dialog) return true;
     if (!dialog->ChangedAreas(context, gauges, changed)) return false;
-    for (const widgets::Rect& r : changed) areas.push_back({r.left, r.top, r.right, r.bottom});
+    for (const widgets::Rect& r : changed)
+        areas.push_back(platform::ScaleOut({r.left, r.top, r.right, r.bottom}, g_fPanelPixelScale));
     return true;
 }
 
@@ -587,7 +589,11 @@ void DrawPanel(platform::Device& device, const std::vector<platform::PixelRect>&
     }
     static std::vector<widgets::Rect> redone;
     redone.clear();
-    for (const platform::PixelRect& area : areas) redone.push_back({area.left, area.top, area.right, area.bottom});
+    // The dialog redraws in its own pixels what covers the areas.
+    for (const platform::PixelRect& area : areas) {
+        const platform::PixelRect r = platform::ScaleOut(area, 1.0 / g_fPanelPixelScale);
+        redone.push_back({r.left, r.top, r.right, r.bottom});
+    }
     if (dialog) dialog->OnRender(g_fElapsed, context, redone);
 }
 
@@ -775,6 +781,13 @@ PassesDrawn RenderFrame() {
         g_nResetCountdown = 2;
     }
 
+    // A popup that took another monitor's pixel scale needs pictures of its new size.
+    g_WidgetResources.SetPixelScale(g_fPanelPixelScale);
+    if (!OverlaySurfacesFitScale()) {
+        ReleaseOverlaySurfaces();
+        if (Failed(CreateOverlaySurfaces(*device))) ReleaseOverlaySurfaces();
+        ResetRenderPasses();
+    }
     if (!g_carSurfaces.surface) return drawn;
     if (!g_pCarModel) {
         if (BeginPass(*device, g_carSurfaces, WholePicture(g_carSurfaces))) {

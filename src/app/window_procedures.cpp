@@ -1,5 +1,7 @@
 #include "app/window_procedures.h"
 
+#include <cmath>
+
 #include "animation/editor.h"
 #include "app/device_resources.h"
 #include "app/panel_dialog.h"
@@ -7,6 +9,7 @@
 #include "flight/idle_car.h"
 #include "panel/panel_dialogs.h"
 #include "panel/panel_state.h"
+#include "shared/camera.h"
 #include "shared/shell_state.h"
 
 namespace {
@@ -64,6 +67,14 @@ bool DialogTakes(const platform::Message& message) { return g_bShowPanel || !IsK
 // The panel never takes the keys by itself; a click on either popup hands them to it.
 void FocusPanelOnClick(const platform::Message& message) {
     if (IsButtonDown(message.type) && g_pPanelWindow) platform::SetKeyboardFocus(*g_pPanelWindow);
+}
+
+// The panel's controls lie in its logical pixels, the popup is the pixel scale times larger.
+platform::Message InPanelPixels(const platform::Message& message) {
+    platform::Message logical = message;
+    logical.x = int(std::floor(float(message.x) / g_fPanelPixelScale));
+    logical.y = int(std::floor(float(message.y) / g_fPanelPixelScale));
+    return logical;
 }
 
 }  // namespace
@@ -139,7 +150,7 @@ long PanelWindowProcedure(platform::Window& window, const platform::Message& mes
     using platform::MessageType;
     FocusPanelOnClick(message);
     if (widgets::CDialog* dialog = SelectedDialog();
-        dialog && DialogTakes(message) && dialog->MsgProc(message, PanelDialogContext()))
+        dialog && DialogTakes(message) && dialog->MsgProc(InPanelPixels(message), PanelDialogContext()))
         return 0;
     switch (message.type) {
     case MessageType::Paint: Paint(window, PanelSurfaces(nullptr), g_fPanelWindowAlpha); break;

@@ -17,15 +17,19 @@ namespace {
 
 using platform::Vector3;
 
-// The eye distance for a car-scale factor k, on this screen's width.
-float EyeDistance(float k) { return k / (128.0f / (g_nScreenWidth * 0.5f)); }
+// The eye distance for a car-scale factor k, on this screen's width: nearer by the car's
+// pixel scale, so that the scene is that many times larger in device pixels.
+float EyeDistance(float k) { return k / (128.0f / (g_nScreenWidth * 0.5f)) / g_fCarPixelScale; }
+
+// How far above a monitor's foot the ground shows, in device pixels.
+float FootMargin() { return 28.5f * g_fCarPixelScale; }
 
 bool g_bCameraStarted = false;  // the first UpdateCarAndCamera has run
 
 // Just above the primary monitor's foot.
 bool InWindow(float y) {
-    const float foot = float(g_nScreenTop + g_nScreenHeight);
-    return foot - 30 < y && y < foot - 27;
+    const float foot = float(g_nScreenTop + g_nScreenHeight) - FootMargin();
+    return foot - 1.5f * g_fCarPixelScale < y && y < foot + 1.5f * g_fCarPixelScale;
 }
 
 // Looks at height t; true when the world origin then sits just above the bottom edge.
@@ -60,7 +64,11 @@ void SetMonitors(const Monitors& monitors) {
     g_nScreenWidth = width;
     g_nScreenHeight = height;
     g_fAspect = float(width) / float(height);
-    g_vEye = {0, 0, g_vEye.z * 0.25f / (128.0f / (width * 0.5f))};
+    // The car starts on the primary, and the panel with it.
+    const float scale = monitors.front().scale;
+    g_vEye = {0, 0, g_vEye.z * 0.25f / (128.0f / (width * 0.5f)) * g_fCarPixelScale / scale};
+    g_fCarPixelScale = g_fPanelPixelScale = scale;
+    g_nCarWindowWidth = g_nCarWindowHeight = DeviceSide(384, scale);
     g_fCarHalfExtent = float(g_nCarWindowWidth) / float(width);
 }
 
@@ -86,7 +94,7 @@ bool ChangeMonitors(const Monitors& monitors) {
     AimCamera();
     g_vCarPosition = KeepOnScreen(g_vCarPosition);
     g_vCarTarget = KeepOnScreen(g_vCarTarget);
-    const platform::Vector2 panel = ClampToScreen(g_fPanelX, g_fPanelY, g_nPanelWidth, g_nPanelHeight);
+    const platform::Vector2 panel = ClampToScreen(g_fPanelX, g_fPanelY, PanelDeviceWidth(), PanelDeviceHeight());
     g_fPanelX = panel.x;
     g_fPanelY = panel.y;
     return true;
@@ -101,7 +109,7 @@ void AimCamera() {
     } while (t < 40);
     // A screen wider than about 2:1 wants the camera to look down, a tall one further up
     // than those steps go: the angle is found by halving, between 75 degrees down and up.
-    const float target = float(g_nScreenTop + g_nScreenHeight) - 28.5f;
+    const float target = float(g_nScreenTop + g_nScreenHeight) - FootMargin();
     float low = -1.3f, high = 1.3f;
     for (int i = 0; i < 40; ++i) {
         const float angle = 0.5f * (low + high);
@@ -133,8 +141,8 @@ const platform::MonitorInfo& MonitorUnderCar(Vector3 point) {
 float GroundLift(const platform::MonitorInfo& monitor) {
     if (monitor.primary) return 0;
     const float x = float(g_nScreenLeft) + g_nScreenWidth * 0.5f;
-    const float foot = ScreenPointAtDepth(x, float(monitor.bounds.bottom) - 28.5f, 0).y;
-    const float primaryFoot = ScreenPointAtDepth(x, float(g_nScreenTop + g_nScreenHeight) - 28.5f, 0).y;
+    const float foot = ScreenPointAtDepth(x, float(monitor.bounds.bottom) - FootMargin(), 0).y;
+    const float primaryFoot = ScreenPointAtDepth(x, float(g_nScreenTop + g_nScreenHeight) - FootMargin(), 0).y;
     return foot - primaryFoot;
 }
 
@@ -161,7 +169,7 @@ Vector3 ScreenPointAtDepth(float x, float y, float z) {
 
 void SetCarScale(int option) {
     g_bSmallerCar = option == CAR_SCALE_SMALLER;
-    g_nCarWindowWidth = g_nCarWindowHeight = 384;
+    g_nCarWindowWidth = g_nCarWindowHeight = DeviceSide(384, g_fCarPixelScale);
     const float eyeZ = EyeDistance(option == CAR_SCALE_LARGER ? -25.0f : -37.5f);
     const float ratio = eyeZ / g_vEye.z;
     g_vCarPosition.x *= ratio;
@@ -169,8 +177,22 @@ void SetCarScale(int option) {
     g_vCarTarget.x *= ratio;
     g_vCarTarget.y *= ratio;
     g_vEye = {0, 0, eyeZ};
-    g_fCarHalfExtent = 384.0f / g_nScreenWidth;
+    g_fCarHalfExtent = float(g_nCarWindowWidth) / float(g_nScreenWidth);
     AimCamera();
+}
+
+void SetCarPixelScale(float scale) {
+    if (scale == g_fCarPixelScale) return;
+    // The car and its idle target keep their points on the screen, so that the car grows
+    // or shrinks where it is and stays over the monitor whose scale it took.
+    const Vector3 car = ProjectToScreen(g_vCarPosition), target = ProjectToScreen(g_vCarTarget);
+    g_vEye.z *= g_fCarPixelScale / scale;
+    g_fCarPixelScale = scale;
+    g_nCarWindowWidth = g_nCarWindowHeight = DeviceSide(384, scale);
+    g_fCarHalfExtent = float(g_nCarWindowWidth) / float(g_nScreenWidth);
+    AimCamera();
+    g_vCarPosition = ScreenPointAtDepth(car.x, car.y, g_vCarPosition.z);
+    g_vCarTarget = ScreenPointAtDepth(target.x, target.y, g_vCarTarget.z);
 }
 
 void UpdateCarAndCamera(float dt, const FrameInput& input) {
@@ -182,6 +204,8 @@ void UpdateCarAndCamera(float dt, const FrameInput& input) {
     }
     TrackballDragUpdate(input);
     if (g_nAppMode == MODE_FLIGHT) g_vCarPosition = KeepOutOfDeadAreas(g_vCarPosition);
+    const Vector3 centre = ProjectToScreen(g_vCarPosition);
+    SetCarPixelScale(PixelScaleAt(g_monitors, centre.x, centre.y));
     if (root) {
         platform::Matrix& local = root->TransformationMatrix;
         if (g_nAppMode == MODE_IDLE) UpdateIdleCar(local, dt, input);
@@ -214,7 +238,9 @@ void PlaceWindows() {
     const platform::Vector2 corner = CarWindowCorner();
     g_fCarWindowX = corner.x;
     g_fCarWindowY = corner.y;
-    const platform::Vector2 panel = ClampToScreen(g_fPanelX, g_fPanelY, g_nPanelWidth, g_nPanelHeight);
+    g_fPanelPixelScale =
+        PixelScaleAt(g_monitors, g_fPanelX + PanelDeviceWidth() * 0.5f, g_fPanelY + PanelDeviceHeight() * 0.5f);
+    const platform::Vector2 panel = ClampToScreen(g_fPanelX, g_fPanelY, PanelDeviceWidth(), PanelDeviceHeight());
     g_fPanelX = panel.x;
     g_fPanelY = panel.y;
     if (g_pCarWindow)
@@ -222,20 +248,22 @@ void PlaceWindows() {
                               g_nCarWindowWidth, g_nCarWindowHeight);
     if (g_pPanelWindow)
         platform::PlaceWindow(*g_pPanelWindow, PanelZOrder(),
-                              int(g_fPanelX), int(g_fPanelY), g_nPanelWidth, g_nPanelHeight);
+                              int(g_fPanelX), int(g_fPanelY), PanelDeviceWidth(), PanelDeviceHeight());
 }
 
 void DragPanel(const FrameInput& input) {
     if (!g_bPanelDrag) return;
     // From the press, not from the cursor of the last frame, which may be far from where
     // the press came (a press that arrives with the pointer's jump to it).
-    const platform::Vector2 panel = ClampToScreen(float(input.cursor.x - g_nPanelDragX),
-                                                  float(input.cursor.y - g_nPanelDragY), g_nPanelWidth, g_nPanelHeight);
+    // The press point is in the panel's logical pixels.
+    const platform::Vector2 panel = ClampToScreen(float(input.cursor.x) - float(g_nPanelDragX) * g_fPanelPixelScale,
+                                                  float(input.cursor.y) - float(g_nPanelDragY) * g_fPanelPixelScale,
+                                                  PanelDeviceWidth(), PanelDeviceHeight());
     g_fPanelX = panel.x;
     g_fPanelY = panel.y;
     if (g_pPanelWindow)
-        platform::PlaceWindow(*g_pPanelWindow, platform::ZOrder::Top, int(g_fPanelX), int(g_fPanelY), g_nPanelWidth,
-                              g_nPanelHeight);
+        platform::PlaceWindow(*g_pPanelWindow, platform::ZOrder::Top, int(g_fPanelX), int(g_fPanelY),
+                              PanelDeviceWidth(), PanelDeviceHeight());
 }
 
 void ResetOverlay() { g_bCameraStarted = false; }

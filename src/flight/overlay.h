@@ -47,6 +47,9 @@ platform::Vector3 PadOf(const platform::MonitorInfo& monitor, platform::Vector3 
 // The world point at depth z that projects to the screen point (x, y).
 platform::Vector3 ScreenPointAtDepth(float x, float y, float z);
 void SetCarScale(int option);
+// Draws the car at the pixel scale: its popup and the scene that many times larger in
+// device pixels, the car and its idle target kept at their points on the screen.
+void SetCarPixelScale(float scale);
 // The idle or flying car's frame matrices, the view and the car popup's projection; the
 // first call after ResetOverlay forgets the idle car's rotations.
 void UpdateCarAndCamera(float dt, const FrameInput& input);

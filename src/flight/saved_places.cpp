@@ -39,7 +39,7 @@ bool RestoreParkedCarPlace(platform::Point centre) {
 
 bool RestorePanelPlace(platform::Point corner) {
     if (!OnScreen(float(corner.x), float(corner.y)) ||
-        !OnScreen(float(corner.x + g_nPanelWidth - 1), float(corner.y + g_nPanelHeight - 1)))
+        !OnScreen(float(corner.x + PanelDeviceWidth() - 1), float(corner.y + PanelDeviceHeight() - 1)))
         return false;
     g_fPanelX = float(corner.x);
     g_fPanelY = float(corner.y);

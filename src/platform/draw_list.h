@@ -68,10 +68,11 @@ public:
     // Null when the GL objects cannot be made.
     static std::unique_ptr<DrawListRenderer> Create();
 
-    // Draws into the bound target of the given size; returns the number of draw calls.
+    // Draws into the bound target, whose whole is the given size in the list's units (a
+    // target of more pixels than that draws the list larger); returns the number of draw calls.
     // With a scissor rectangle (the one the device set), quads wholly outside it are left
     // out before anything is handed to GL: a pass that redoes one gauge costs its quads.
-    int Render(const DrawList& list, int targetWidth, int targetHeight, const PixelRect* scissor = nullptr);
+    int Render(const DrawList& list, float targetWidth, float targetHeight, const PixelRect* scissor = nullptr);
 
 private:
     DrawListRenderer() = default;

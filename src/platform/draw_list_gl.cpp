@@ -157,7 +157,7 @@ void DrawListRenderer::Gather(const DrawList& list, const PixelRect* scissor) {
     }
 }
 
-int DrawListRenderer::Render(const DrawList& list, int targetWidth, int targetHeight, const PixelRect* scissor) {
+int DrawListRenderer::Render(const DrawList& list, float targetWidth, float targetHeight, const PixelRect* scissor) {
     if (list.Empty() || targetWidth <= 0 || targetHeight <= 0) return 0;
     Gather(list, scissor);
     if (m_vertices.empty()) return 0;
@@ -170,7 +170,7 @@ int DrawListRenderer::Render(const DrawList& list, int targetWidth, int targetHe
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(m_program);
-    glUniform2f(m_sizeLocation, float(targetWidth), float(targetHeight));
+    glUniform2f(m_sizeLocation, targetWidth, targetHeight);
     glBindVertexArray(m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_buffer);
     const size_t bytes = m_vertices.size() * sizeof(DrawListRenderer::GpuVertex);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace platform {
 
@@ -31,6 +33,16 @@ inline bool Overlap(const PixelRect& a, const PixelRect& b) {
 inline PixelRect Clip(const PixelRect& r, int width, int height) {
     PixelRect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
     return c.Empty() ? PixelRect{} : c;
+}
+
+// The smallest rectangle covering the rectangle's pixels in a picture the factor times as
+// large (a factor below 1 for a smaller one), kept within the range of int.
+inline PixelRect ScaleOut(const PixelRect& r, double factor) {
+    const auto edge = [factor](int value, bool up) {
+        const double scaled = up ? std::ceil(value * factor) : std::floor(value * factor);
+        return int(std::clamp(scaled, double(INT_MIN), double(INT_MAX)));
+    };
+    return {edge(r.left, false), edge(r.top, false), edge(r.right, true), edge(r.bottom, true)};
 }
 
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "shared/camera.h"
 
+#include <cmath>
+
 namespace {
 
 // The virtual screen lies on the primary monitor, W pixels high as well as wide, with a
@@ -36,7 +38,14 @@ void ResetCamera() {
     g_fPanelX = 50.0f;
     g_fPanelY = 50.0f;
     g_bSmallerCar = 0;
+    g_fCarPixelScale = g_fPanelPixelScale = 1.0f;
 }
+
+int DeviceSide(int logical, float scale) { return int(std::lround(float(logical) * scale)); }
+
+int PanelDeviceWidth() { return DeviceSide(g_nPanelWidth, g_fPanelPixelScale); }
+
+int PanelDeviceHeight() { return DeviceSide(g_nPanelHeight, g_fPanelPixelScale); }
 
 platform::Vector3 ProjectToScreen(platform::Vector3 point) {
     return platform::Vec3Project(point, VirtualScreen(), FullScreenProjection(), g_mView, g_mWorld);

@@ -31,6 +31,17 @@ inline float g_fCarWindowY = 0.0f;
 inline float g_fPanelX = 50.0f;
 inline float g_fPanelY = 50.0f;
 inline int g_bSmallerCar = 0;  // the panel's car-size choice, as SetCarScale last made it
+// Device pixels per logical pixel on the monitor under the car's centre and under the
+// panel's: the popups keep their layout in logical pixels (the car's 384, the panel's
+// g_nPanelWidth by g_nPanelHeight) and are that many times larger on the screen.
+inline float g_fCarPixelScale = 1.0f;
+inline float g_fPanelPixelScale = 1.0f;
+
+// A side of logical pixels in device pixels at the scale.
+int DeviceSide(int logical, float scale);
+// The panel popup's size on the screen.
+int PanelDeviceWidth();
+int PanelDeviceHeight();
 
 // Everything above back to its value at start-up.
 void ResetCamera();

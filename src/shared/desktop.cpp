@@ -59,6 +59,8 @@ const MonitorInfo& MonitorUnder(const Monitors& monitors, float x, float y) {
     return below ? *below : NearestMonitor(monitors, x, y);
 }
 
+float PixelScaleAt(const Monitors& monitors, float x, float y) { return MonitorUnder(monitors, x, y).scale; }
+
 namespace {
 
 // The extent across over the monitors whose [low, high) along holds the value, else over

@@ -38,6 +38,9 @@ const platform::MonitorInfo& NearestMonitor(const Monitors& monitors, float x, f
 // columns hold its x (so that a point above or below the desktop is over the monitor it
 // would fall onto), else the nearest.
 const platform::MonitorInfo& MonitorUnder(const Monitors& monitors, float x, float y);
+// The pixel scale of the monitor the point is over (MonitorUnder), so that a popup whose
+// centre crosses from one monitor to the next takes the scale of the one it entered.
+float PixelScaleAt(const Monitors& monitors, float x, float y);
 // The desktop's extent along the row y, from its outer left edge to its outer right edge:
 // over the monitors whose rows hold y, else over those whose rows are nearest to it.
 Span DesktopRow(const Monitors& monitors, float y);

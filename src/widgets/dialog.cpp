@@ -521,16 +521,22 @@ void CDialog::DrawText(std::wstring_view text, const CElement& element, const Re
     platform::Font* font = GetFont(element.iFont);
     if (!font) return;
     const Rect rect{destination.left + m_x, destination.top + m_y, destination.right + m_x, destination.bottom + m_y};
+    // Laid out in dialog pixels, drawn from the face rasterised at the pixel scale, each
+    // glyph on a whole device pixel.
     const std::vector<PlacedGlyph> glyphs = LayoutText(*font, text, rect, element.dwTextFormat);
+    platform::Font* drawn = m_pResources->GetDrawnFont(element.iFont);
+    const float scale = m_pResources->PixelScale();
+    if (drawn != font)
+        for (const PlacedGlyph& placed : glyphs) drawn->Glyph(placed.character);
     // Every glyph is in the atlas now, so its texture can be brought up to date.
-    const platform::GpuTexture* texture = m_pResources->HasDevice() ? font->Texture() : nullptr;
+    const platform::GpuTexture* texture = m_pResources->HasDevice() ? drawn->Texture() : nullptr;
     if (!texture) return;
     for (const PlacedGlyph& placed : glyphs) {
-        const platform::GlyphInfo& glyph = font->Glyph(placed.character);
+        const platform::GlyphInfo& glyph = drawn->Glyph(placed.character);
         if (glyph.width == 0) continue;
-        const float left = std::floor(placed.x + 0.5f) + float(glyph.left);
-        const float top = placed.baseline - float(glyph.top);
-        m_pDrawList->AddQuad(texture, {left, top, left + float(glyph.width), top + float(glyph.height)},
+        const float left = (std::floor(placed.x * scale + 0.5f) + float(glyph.left)) / scale;
+        const float top = (std::floor(placed.baseline * scale + 0.5f) - float(glyph.top)) / scale;
+        m_pDrawList->AddQuad(texture, {left, top, left + float(glyph.width) / scale, top + float(glyph.height) / scale},
                              {glyph.u0, glyph.v0, glyph.u1, glyph.v1}, color);
     }
 }

@@ -1,6 +1,7 @@
 #include "widgets/widget_resources.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/framework.h"
 #include "platform/image.h"
@@ -14,6 +15,12 @@ std::string MediaName(std::string_view file) {
     std::string name(file);
     std::replace(name.begin(), name.end(), '\\', '/');
     return name;
+}
+
+// The double-size picture of a texture file: "UI/x@2x.png" for "UI/x.png".
+std::string DoubleSizeName(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name + "@2x" : name.substr(0, dot) + "@2x" + name.substr(dot);
 }
 
 template <class Slots>
@@ -37,17 +44,25 @@ CWidgetResources::TextureSlot* CWidgetResources::Read(int index) {
     if (!slot || slot->read || !m_bDeviceCreated) return slot;
     slot->read = true;
     if (slot->file.empty()) return slot;
-    const std::optional<std::string> path = platform::framework::FindMediaFile(MediaName(slot->file));
-    if (!path) return slot;
-    std::optional<platform::Image> image = platform::LoadPng(*path);
+    // Above the scale of 1 the double-size picture is sharper wherever it is drawn, and
+    // the same rectangles in dialog pixels pick the same pictures out of it.
+    std::optional<platform::Image> image;
+    int divisor = 1;
+    if (m_fPixelScale > 1)
+        if (const std::optional<std::string> path =
+                platform::framework::FindMediaFile(DoubleSizeName(MediaName(slot->file))))
+            if ((image = platform::LoadPng(*path))) divisor = 2;
+    if (!image)
+        if (const std::optional<std::string> path = platform::framework::FindMediaFile(MediaName(slot->file)))
+            image = platform::LoadPng(*path);
     if (!image) return slot;
     slot->texture = platform::CreateFlatTexture(*image);
     // Read mid-frame, the texture may fail on an error left by an earlier call: the next
     // ask tries again, where a missing or broken file stays empty.
     slot->read = slot->texture != nullptr;
     if (slot->texture) {
-        slot->width = image->width;
-        slot->height = image->height;
+        slot->width = image->width / divisor;
+        slot->height = image->height / divisor;
     }
     return slot;
 }
@@ -67,8 +82,23 @@ platform::Result CWidgetResources::OnDeviceReset(platform::Device& device) {
 
 void CWidgetResources::OnDeviceLost() {
     m_pRenderer.reset();
-    for (FontSlot& slot : m_Fonts)
+    for (FontSlot& slot : m_Fonts) {
         if (slot.font) slot.font->ReleaseTexture();
+        if (slot.drawn) slot.drawn->ReleaseTexture();
+    }
+}
+
+void CWidgetResources::SetPixelScale(float scale) {
+    if (!(scale > 0) || scale == m_fPixelScale) return;
+    m_fPixelScale = scale;
+    for (TextureSlot& slot : m_Textures) Forget(slot);
+    for (FontSlot& slot : m_Fonts) OpenDrawnFont(slot);
+}
+
+void CWidgetResources::OpenDrawnFont(FontSlot& slot) const {
+    slot.drawn.reset();
+    if (m_fPixelScale != 1 && slot.font)
+        slot.drawn = platform::Font::Open(slot.face, int(std::lround(float(slot.height) * m_fPixelScale)), slot.weight);
 }
 
 void CWidgetResources::OnDeviceDestroyed() {
@@ -111,11 +141,17 @@ void CWidgetResources::SetFont(int slot, std::string_view face, int height, int 
     entry.height = height;
     entry.weight = weight;
     entry.font = platform::Font::Open(entry.face, height, weight);
+    OpenDrawnFont(entry);
 }
 
 platform::Font* CWidgetResources::GetFont(int slot) const {
     const FontSlot* entry = SlotAt(m_Fonts, slot);
     return entry ? entry->font.get() : nullptr;
+}
+
+platform::Font* CWidgetResources::GetDrawnFont(int slot) const {
+    const FontSlot* entry = SlotAt(m_Fonts, slot);
+    return !entry ? nullptr : entry->drawn ? entry->drawn.get() : entry->font.get();
 }
 
 void CWidgetResources::RegisterDialog(CDialog* dialog) {
@@ -141,14 +177,23 @@ CDialog* CWidgetResources::DialogSlot(int index) const {
 int CWidgetResources::RenderDrawList(std::span<const Rect> scissors) {
     int calls = 0;
     if (m_pRenderer && m_pDevice && m_pDevice->SceneTarget()) {
+        // The list is in dialog pixels, the target and its scissor in device pixels.
+        const float scale = m_fPixelScale;
         const platform::SurfaceDesc& target = m_pDevice->SceneTarget()->Desc();
-        if (scissors.empty())
-            calls = m_pRenderer->Render(m_DrawList, target.width, target.height, m_pDevice->ScissorRect());
+        const float width = float(target.width) / scale, height = float(target.height) / scale;
+        const auto render = [&] {
+            const platform::PixelRect* scissor = m_pDevice->ScissorRect();
+            const platform::PixelRect dialogScissor =
+                scissor ? platform::ScaleOut(*scissor, 1.0 / scale) : platform::PixelRect{};
+            return m_pRenderer->Render(m_DrawList, width, height, scissor ? &dialogScissor : nullptr);
+        };
+        if (scissors.empty()) calls = render();
         for (const Rect& scissor : scissors) {
-            const platform::PixelRect rect{scissor.left, scissor.top, scissor.right, scissor.bottom};
+            const platform::PixelRect rect =
+                platform::ScaleOut({scissor.left, scissor.top, scissor.right, scissor.bottom}, scale);
             // Inside the open scene the scissor cannot fail.
             platform::IgnoreResult(m_pDevice->SetScissorRect(&rect));
-            calls += m_pRenderer->Render(m_DrawList, target.width, target.height, m_pDevice->ScissorRect());
+            calls += render();
         }
     }
     m_DrawList.Clear();

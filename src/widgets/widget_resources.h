@@ -33,6 +33,13 @@ public:
     void OnDeviceDestroyed();
     bool HasDevice() const { return m_bDeviceCreated; }
 
+    // Device pixels per dialog pixel of the target the dialogs draw into. The dialogs keep
+    // their layout in dialog pixels; their pictures are drawn that many times larger: the
+    // textures from their double-size files ("x@2x.png") where those exist, the text from
+    // fonts rasterised at the larger size.
+    void SetPixelScale(float scale);
+    float PixelScale() const { return m_fPixelScale; }
+
     // A texture slot: a picture file found among the media ("UI\x.png" and "UI/x.png"
     // alike), read through the platform's picture readers the first time it is asked for
     // while the device exists, so that start-up reads only what the first picture draws.
@@ -46,7 +53,10 @@ public:
     // A font slot: the font configuration's best match for the face. Opened at once (it
     // needs no device); only its atlas texture follows the device.
     void SetFont(int slot, std::string_view face, int height, int weight);
+    // The font of the slot at its height in dialog pixels: what text is laid out with.
     platform::Font* GetFont(int slot) const;
+    // The same face rasterised at the pixel scale: what text is drawn with.
+    platform::Font* GetDrawnFont(int slot) const;
 
     void RegisterDialog(CDialog* dialog);
     void UnregisterDialog(CDialog* dialog);
@@ -68,13 +78,15 @@ private:
         std::string file;
         bool read = false;  // the file was read for this device
         std::shared_ptr<platform::GpuTexture> texture;
-        int width = 512, height = 512;
+        int width = 512, height = 512;  // in dialog pixels: a double-size file's halved
     };
     struct FontSlot {
         std::string face;
         int height = 0, weight = 0;
         std::unique_ptr<platform::Font> font;
+        std::unique_ptr<platform::Font> drawn;  // at the pixel scale; null at 1
     };
+    void OpenDrawnFont(FontSlot& slot) const;
     // The slot with its picture read, if the device exists; null past the last slot.
     TextureSlot* Read(int slot);
     void Forget(TextureSlot& slot);
@@ -85,6 +97,7 @@ private:
     std::vector<CDialog*> m_DialogSlots;
     platform::Device* m_pDevice = nullptr;
     bool m_bDeviceCreated = false;
+    float m_fPixelScale = 1.0f;
     platform::DrawList m_DrawList;
     std::unique_ptr<platform::DrawListRenderer> m_pRenderer;
 };

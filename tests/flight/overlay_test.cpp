@@ -220,6 +220,69 @@ TEST(ChangeMonitors, ASmallerScreenBringsTheCarItsTargetAndThePanelBackOntoIt) {
     ResetIdleCar();
 }
 
+// A 1x monitor on the left, the primary, and a 2x one on its right. The car takes the
+// scale of the monitor its centre is over, growing or shrinking where it is; so does the
+// panel, whose drag keeps the pressed point (in its own pixels) under the cursor.
+TEST(PixelScale, APopupTakesTheScaleOfTheMonitorItsCentreIsOver) {
+    ResetCamera();
+    ResetCarState();
+    ResetIdleCar();
+    ResetOverlay();
+    ResetShellState();
+    SetMonitors({{{0, 0, 1920, 1080}, {0, 0, 1920, 1080}, 1.0f, true},
+                 {{1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}, 2.0f, false}});
+    AimCamera();
+    struct Case {
+        float x, y;  // the car's centre on the screen
+        float scale;
+    };
+    const Case cases[] = {{1900, 500, 1}, {1940, 500, 2},  {3000, 1070, 2},
+                          {1919, 300, 1}, {2500, 1500, 2}, {-50, 200, 1}};
+    float oneLength = 0;  // a world unit at the car, in device pixels at 1x
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        g_vCarPosition = ScreenPointAtDepth(c.x, c.y, 3);
+        g_vCarTarget = ScreenPointAtDepth(c.x - 10, c.y, 3);
+        UpdateCarAndCamera(0, FrameInput{});
+        EXPECT_FLOAT_EQ(g_fCarPixelScale, c.scale);
+        EXPECT_EQ(g_nCarWindowWidth, int(384 * c.scale));
+        EXPECT_EQ(g_nCarWindowHeight, int(384 * c.scale));
+        EXPECT_FLOAT_EQ(g_fCarHalfExtent, 384 * c.scale / 1920);
+        EXPECT_FLOAT_EQ(g_vEye.z, -100.0f * 1920 / 1024 / c.scale);
+        const platform::Vector3 car = ProjectToScreen(g_vCarPosition);
+        EXPECT_NEAR(car.x, c.x, 0.5);
+        EXPECT_NEAR(car.y, c.y, 0.5);
+        EXPECT_NEAR(ProjectToScreen(g_vCarTarget).x, c.x - 10, 0.5);
+        EXPECT_NEAR(ProjectToScreen({0, 0, 0}).y, 1080 - 28.5f * c.scale, 1.5f * c.scale);
+        const float length = ProjectToScreen(g_vCarPosition + platform::Vector3{1, 0, 0}).x - car.x;
+        if (c.scale == 1) oneLength = length;
+        EXPECT_NEAR(length, oneLength * c.scale, 0.03f * oneLength);  // the car stands a little behind the origin
+    }
+
+    g_fPanelX = 2500;
+    g_fPanelY = 100;
+    PlaceWindows();
+    EXPECT_FLOAT_EQ(g_fPanelPixelScale, 2);
+    EXPECT_EQ(PanelDeviceWidth(), 768);
+    EXPECT_EQ(PanelDeviceHeight(), 512);
+    g_bPanelDrag = 1;
+    g_nPanelDragX = 150;
+    g_nPanelDragY = 15;
+    DragPanel({{2700, 400}});
+    EXPECT_FLOAT_EQ(g_fPanelX, 2400);
+    EXPECT_FLOAT_EQ(g_fPanelY, 370);
+    g_fPanelX = 100;
+    PlaceWindows();
+    EXPECT_FLOAT_EQ(g_fPanelPixelScale, 1);
+    EXPECT_EQ(PanelDeviceWidth(), 384);
+    ResetShellState();
+    ResetWidgetState();
+    ResetCamera();
+    ResetCarState();
+    ResetIdleCar();
+    ResetDesktop();
+}
+
 TEST(PanelZOrder, ThePanelLeavesTheTopmostBandWhileTheCarIsCloserThan512Pixels) {
     struct Case {
         float dx, dy;

@@ -11,21 +11,24 @@
 namespace skin {
 namespace {
 
-platform::Image Committed(int texture) {
-    auto image = platform::LoadPng(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets" / TEXTURE_FILES[texture]);
-    EXPECT_TRUE(image) << TEXTURE_FILES[texture];
+platform::Image Committed(int texture, int scale = 1) {
+    auto image = platform::LoadPng(std::filesystem::path(ZEPHRA_SOURCE_DIR) / "assets" / TextureFile(texture, scale));
+    EXPECT_TRUE(image) << TextureFile(texture, scale);
     return image.value_or(platform::Image{});
 }
 
+// The double-size textures as well: twice as wide and high, each its own drawing.
 TEST(SkinAsset, CommittedTexturesAreWhatTheGeneratorDraws) {
-    const auto fresh = DrawTextures(Layout());
-    EXPECT_TRUE(Conflicts(Layout(), fresh).empty());
-    for (int t = 0; t < TEXTURE_COUNT; ++t) {
-        SCOPED_TRACE(TEXTURE_FILES[t]);
-        const platform::Image committed = Committed(t);
-        EXPECT_EQ(committed.width, fresh[size_t(t)].width);
-        EXPECT_EQ(committed.height, fresh[size_t(t)].height);
-        EXPECT_TRUE(committed.rgba == fresh[size_t(t)].rgba) << "run make_skin on assets/ and commit its output";
+    EXPECT_TRUE(Conflicts(Layout(), DrawTextures(Layout())).empty());
+    for (int scale : {1, 2}) {
+        const auto fresh = DrawTextures(Layout(), scale);
+        for (int t = 0; t < TEXTURE_COUNT; ++t) {
+            SCOPED_TRACE(TextureFile(t, scale));
+            const platform::Image committed = Committed(t, scale);
+            EXPECT_EQ(committed.width, TEXTURE_WIDTH[t] * scale);
+            EXPECT_EQ(committed.height, TEXTURE_HEIGHT[t] * scale);
+            EXPECT_TRUE(committed.rgba == fresh[size_t(t)].rgba) << "run make_skin on assets/ and commit its output";
+        }
     }
     EXPECT_EQ(Committed(0).width, 512);
     EXPECT_EQ(Committed(0).height, 512);

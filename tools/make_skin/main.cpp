@@ -1,5 +1,5 @@
-// make_skin <assets folder> [--map <folder>]: draws the skin textures into the assets
-// folder's UI/ and, when asked, the review map into another folder.
+// make_skin <assets folder> [--map <folder>]: draws the skin textures, at their size and
+// at twice it, into the assets folder's UI/ and, when asked, the review map into another folder.
 #include <cstdio>
 #include <string>
 
@@ -18,11 +18,15 @@ int main(int argc, char** argv) {
     if (!conflicts.empty()) return 1;
     std::error_code error;
     std::filesystem::create_directories(assets / "UI", error);
-    for (int i = 0; i < skin::TEXTURE_COUNT; ++i)
-        if (!platform::SavePng(assets / skin::TEXTURE_FILES[i], textures[size_t(i)])) {
-            std::fprintf(stderr, "cannot write %s\n", (assets / skin::TEXTURE_FILES[i]).c_str());
-            return 1;
-        }
+    for (int scale : {1, 2}) {
+        const auto drawn = scale == 1 ? textures : skin::DrawTextures(entries, scale);
+        for (int i = 0; i < skin::TEXTURE_COUNT; ++i)
+            if (const std::filesystem::path file = assets / skin::TextureFile(i, scale);
+                !platform::SavePng(file, drawn[size_t(i)])) {
+                std::fprintf(stderr, "cannot write %s\n", file.c_str());
+                return 1;
+            }
+    }
     if (argc == 4 && std::string(argv[2]) == "--map") {
         const std::filesystem::path folder = argv[3];
         std::filesystem::create_directories(folder, error);

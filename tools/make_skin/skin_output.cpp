@@ -55,11 +55,18 @@ bool Transparent(const platform::Image& image, const TexelRect& rect) {
 
 }  // namespace
 
-std::array<platform::Image, TEXTURE_COUNT> DrawTextures(const std::vector<Entry>& entries) {
+std::string TextureFile(int texture, int scale) {
+    const std::string name = TEXTURE_FILES[texture];
+    return scale == 1 ? name : name.substr(0, name.rfind('.')) + "@" + std::to_string(scale) + "x.png";
+}
+
+std::array<platform::Image, TEXTURE_COUNT> DrawTextures(const std::vector<Entry>& entries, int scale) {
     std::array<platform::Image, TEXTURE_COUNT> textures;
     for (int t = 0; t < TEXTURE_COUNT; ++t) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, TEXTURE_WIDTH[t], TEXTURE_HEIGHT[t]);
+        cairo_surface_t* surface =
+            cairo_image_surface_create(CAIRO_FORMAT_ARGB32, TEXTURE_WIDTH[t] * scale, TEXTURE_HEIGHT[t] * scale);
         cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, scale, scale);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
         cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);

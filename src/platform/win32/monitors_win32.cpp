@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <shellscalingapi.h>
+
 #include <algorithm>
 
 namespace platform {
@@ -18,7 +20,8 @@ PixelRect FromRect(const RECT& rect) { return {int(rect.left), int(rect.top), in
 
 LRESULT CALLBACK ListenerProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_DISPLAYCHANGE: g_news |= NEWS_MONITORS; return 0;
+    case WM_DISPLAYCHANGE:
+    case WM_DPICHANGED: g_news |= NEWS_MONITORS; return 0;
     case WM_SETTINGCHANGE:
         if (wParam == SPI_SETWORKAREA) g_news |= NEWS_MONITORS;
         return 0;
@@ -50,13 +53,34 @@ void StartListening() {
     SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE, nullptr, OnPlaceEvent, 0, 0, flags);
 }
 
+// The monitor's effective pixels per inch over the 96 of a scale of 1. The program is aware
+// of each monitor's scale (its manifest says so): the system scales nothing for it, and
+// every position is in the monitors' own pixels. Systems before 8.1, which have no such
+// call, give one scale to all, the system's.
+float MonitorScale(HMONITOR monitor) {
+    using DpiForMonitor = HRESULT(WINAPI*)(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
+    static const auto dpiForMonitor = [] {
+        const HMODULE shcore = LoadLibraryW(L"shcore.dll");
+        return shcore ? reinterpret_cast<DpiForMonitor>(
+                            reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
+                      : nullptr;
+    }();
+    UINT x = 0, y = 0;
+    if (!dpiForMonitor || FAILED(dpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y)) || x == 0) {
+        const HDC screen = GetDC(nullptr);
+        x = UINT(GetDeviceCaps(screen, LOGPIXELSX));
+        ReleaseDC(nullptr, screen);
+    }
+    return std::clamp(float(x) / 96.0f, 1.0f, 4.0f);
+}
+
 BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     MONITORINFO info{};
     info.cbSize = sizeof info;
     if (!GetMonitorInfoW(monitor, &info)) return TRUE;
-    // The program is not aware of the monitors' scale: Windows scales its pixels for it.
-    reinterpret_cast<std::vector<MonitorInfo>*>(data)->push_back(
-        {FromRect(info.rcMonitor), FromRect(info.rcWork), 1.0f, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    reinterpret_cast<std::vector<MonitorInfo>*>(data)->push_back({FromRect(info.rcMonitor), FromRect(info.rcWork),
+                                                                  MonitorScale(monitor),
+                                                                  (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
     return TRUE;
 }
 
@@ -75,7 +99,7 @@ std::vector<MonitorInfo> ReadMonitors() {
     EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
     if (monitors.empty()) {
         const PixelRect screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        monitors.push_back({screen, screen, 1.0f, true});
+        monitors.push_back({screen, screen, MonitorScale(MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY)), true});
     }
     std::stable_partition(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.primary; });
     return monitors;
