@@ -8,6 +8,7 @@
 #include "animation/animation_system.h"
 #include "animation/editor.h"
 #include "app/car_detail.h"
+#include "app/car_outline.h"
 #include "app/device_resources.h"
 #include "app/horizon.h"
 #include "app/panel_dialog.h"
@@ -156,6 +157,29 @@ bool EndPass(platform::Device& device, OverlaySurfaces& surfaces, const platform
         Failed(device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface, &area)))
         return false;
     surfaces.changed = platform::Union(surfaces.changed, area);
+    return true;
+}
+
+// Where the car's popup shows a car drawn in the area: a pixel more round it where its
+// outline is softened.
+platform::PixelRect CarShownArea(const platform::PixelRect& drawn) {
+    if (!g_carSurfaces.unsoftened) return drawn;
+    const platform::SurfaceDesc& desc = g_carSurfaces.surface->Desc();
+    return OutlineReach(drawn, desc.width, desc.height);
+}
+
+// EndPass for the car: where its outline is softened, the picture is read a pixel round
+// the area, which the softening reaches, and the softening reads a pixel round that.
+bool EndCarPass(platform::Device& device, const platform::PixelRect& area) {
+    OverlaySurfaces& surfaces = g_carSurfaces;
+    if (!surfaces.unsoftened) return EndPass(device, surfaces, area);
+    const platform::SurfaceDesc& desc = surfaces.surface->Desc();
+    const platform::PixelRect reach = CarShownArea(area), read = OutlineReach(reach, desc.width, desc.height);
+    if (Failed(surfaces.renderToSurface->EndScene(&read)) ||
+        Failed(device.GetRenderTargetData(*surfaces.surface, *surfaces.unsoftened, &read)))
+        return false;
+    SoftenOutline(surfaces.unsoftened->Pixels(), surfaces.systemSurface->Pixels(), desc.width, desc.height, reach);
+    surfaces.changed = platform::Union(surfaces.changed, reach);
     return true;
 }
 
@@ -364,8 +388,9 @@ bool RenderCar(platform::Device& device) {
     if (!BeginPass(device, g_carSurfaces, area)) return CarPassFailed();
     SetLights(device);
     DrawCar(device);
-    if (!EndPass(device, g_carSurfaces, area)) return CarPassFailed();
-    g_carTargetArea = g_carShownArea = now;
+    if (!EndCarPass(device, area)) return CarPassFailed();
+    g_carTargetArea = now;
+    g_carShownArea = CarShownArea(now);
     KeepCarDrawn();
     return true;
 }
@@ -449,9 +474,10 @@ bool RenderMovedParts(platform::Device& device, const std::vector<platform::Pixe
     DrawCar(device, &limits);
     platform::PixelRect all;
     for (const platform::PixelRect& area : areas) all = platform::Union(all, area);
-    if (!EndPass(device, g_carSurfaces, all)) return CarPassFailed();
-    g_carTargetArea = g_carShownArea =
+    if (!EndCarPass(device, all)) return CarPassFailed();
+    g_carTargetArea =
         models::ProjectedRect(*g_pCarModel, g_mView * g_mCarProjection, g_nCarWindowWidth, g_nCarWindowHeight);
+    g_carShownArea = CarShownArea(*g_carTargetArea);
     return true;
 }
 
