@@ -86,10 +86,11 @@ struct CarStill {
 };
 CarStill g_carStill;
 float g_fCarAlphaShown = -1, g_fPanelAlphaShown = -1;
-// In flight the car's picture is drawn at most thirty times a second: its popup follows
-// the car in every frame, and the car, centred in it, looks nearly the same from one
-// frame to the next.
-constexpr float FLIGHT_PICTURE_SECONDS = 1.0f / 30;
+// In flight the car's picture is drawn at most twenty times a second, as the turntable's:
+// its popup follows the car in every frame, and the car, centred in it, looks nearly the
+// same from one frame to the next. A picture is due half a frame early, so that frames
+// that come a little early do not put it off by a whole frame.
+constexpr float FLIGHT_PICTURE_SECONDS = 1.0f / 20;
 float g_fCarPictureAge = FLIGHT_PICTURE_SECONDS;  // seconds since the car's picture was last drawn
 
 struct LightSetting {
@@ -546,7 +547,7 @@ bool CarPass(platform::Device& device) {
     if (!g_turntable.pictures.empty()) DropPictures(g_turntable);
     g_lastCarSetting.Clear();
     g_fCarPictureAge += g_fElapsed;
-    if (g_nAppMode == MODE_FLIGHT && g_fCarPictureAge < FLIGHT_PICTURE_SECONDS) return false;
+    if (g_nAppMode == MODE_FLIGHT && g_fCarPictureAge + 0.5f / g_fFrameRate < FLIGHT_PICTURE_SECONDS) return false;
     if (!CarPassNeeded()) return false;
     g_fCarPictureAge = 0;
     static std::vector<platform::PixelRect> areas;

@@ -72,22 +72,25 @@ TEST_F(PictureCheck, TheFrameRenderDrawsTheCarAsThePlainPassDoes) {
 }
 
 // In flight, where the car turns and moves in every frame of sixty a second, its picture
-// is drawn thirty times a second, each as the plain pass draws it.
-TEST_F(PictureCheck, InFlightTheCarIsDrawnThirtyTimesASecond) {
+// is drawn twenty times a second, also when the frames come a little early, each as the
+// plain pass draws it.
+TEST_F(PictureCheck, InFlightTheCarIsDrawnTwentyTimesASecond) {
     ResetRenderPasses();
     models::ModelFrame& root = *g_pCarModel->m_pRoot;
     const platform::Matrix startPose = root.TransformationMatrix;
     const int mode = g_nAppMode;
     g_nAppMode = MODE_FLIGHT;
-    g_fElapsed = 1.0f / 60;
-    int pictures = 0;
-    for (int frame = 0; frame < 60; ++frame) {
-        root.TransformationMatrix = platform::MatrixRotationY(0.01f * float(frame)) * startPose;
-        models::UpdateCombinedMatrices(&root, &g_mWorld);
-        pictures += RenderFrame().car;
+    for (const float early : {0.0f, 0.001f}) {
+        g_fElapsed = 1.0f / 60 - early;
+        int pictures = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            root.TransformationMatrix = platform::MatrixRotationY(0.01f * float(frame)) * startPose;
+            models::UpdateCombinedMatrices(&root, &g_mWorld);
+            pictures += RenderFrame().car;
+        }
+        EXPECT_GE(pictures, 19) << early;
+        EXPECT_LE(pictures, 21) << early;
     }
-    EXPECT_GE(pictures, 28);
-    EXPECT_LE(pictures, 31);
     g_fElapsed = 1.0f / 30;
     root.TransformationMatrix = platform::MatrixRotationY(0.7f) * startPose;
     models::UpdateCombinedMatrices(&root, &g_mWorld);
