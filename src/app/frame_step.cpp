@@ -63,6 +63,10 @@ std::optional<platform::PixelRect> g_ballShownArea;
 // as an eye follows a turning needle, and whenever anything else of the panel is redrawn.
 constexpr float INSTRUMENT_SECONDS = 1.0f / 20;
 float g_fInstrumentsAge = 0;  // seconds since they were last brought up to date
+// A frame with a new car picture (the turntable's step, the flying car) takes them along
+// from this age on, so that the desktop gets both pictures at once rather than one after
+// the other: a compositing manager then composites once.
+constexpr float INSTRUMENT_SECONDS_WITH_CAR = 0.6f * INSTRUMENT_SECONDS;
 PassRecord g_carPass, g_panelPass;
 // Where the car lies in its render target and in the picture its popup shows (which the
 // turntable's kept pictures may have written): outside them both are white. None: anywhere.
@@ -572,7 +576,7 @@ bool AddDialogAreas(const widgets::CDialog* dialog, const widgets::DialogContext
 // the dialog's own picture changed (often only a lit button or a sliding strip). None:
 // nothing changed.
 void PanelPassAreas(const OverlaySurfaces& surfaces, const widgets::CDialog* dialog,
-                    const widgets::DialogContext& context, std::vector<platform::PixelRect>& areas) {
+                    const widgets::DialogContext& context, bool carDrawn, std::vector<platform::PixelRect>& areas) {
     static PassInputs now;
     now.Clear();
     now.Add(float(g_bShowPanel));
@@ -591,7 +595,8 @@ void PanelPassAreas(const OverlaySurfaces& surfaces, const widgets::CDialog* dia
     }
     g_fInstrumentsAge += g_fElapsed;
     if (!AddDialogAreas(dialog, context, widgets::CDialog::Gauges::LeftOut, areas)) return redrawWhole();
-    if (areas.empty() && g_fInstrumentsAge < INSTRUMENT_SECONDS) return;
+    const float due = carDrawn ? INSTRUMENT_SECONDS_WITH_CAR : INSTRUMENT_SECONDS;
+    if (areas.empty() && g_fInstrumentsAge < due) return;
     g_fInstrumentsAge = 0;
     // A gauge that any redrawn area touches is drawn at its reading now, so it is redrawn whole.
     areas.clear();
@@ -822,7 +827,7 @@ PassesDrawn RenderFrame() {
     OverlaySurfaces& panelSurfaces = PanelSurfaces(device);
     static std::vector<platform::PixelRect> areas;
     areas.clear();
-    if (panelSurfaces.surface) PanelPassAreas(panelSurfaces, dialog, context, areas);
+    if (panelSurfaces.surface) PanelPassAreas(panelSurfaces, dialog, context, drawn.car, areas);
     if (areas.empty()) return drawn;
     drawn.panel = PanelPass(*device, panelSurfaces, areas, dialog, context);
     if (!drawn.panel) g_panelPass.Forget();
