@@ -27,6 +27,8 @@ void UpdateShapeMask(Window& window, const uint32_t* pixels, int width, int heig
                      const PixelRect& area) {
     const int rowBytes = (width + 7) / 8;
     window.mask.resize(size_t(rowBytes) * height);
+    window.maskWidth = width;
+    window.maskHeight = height;
     for (int y = area.top; y < area.bottom; ++y) {
         const uint32_t* row = Row(pixels, pitchBytes, y);
         uint8_t* bits = window.mask.data() + size_t(y) * rowBytes;

@@ -32,8 +32,10 @@ struct Window {
     int alpha = -1;
     bool blended = false;           // a 32-bit visual whose alpha the compositing manager applies
     bool unshaped = false;          // blended: the shape has been lifted for the compositor
+    bool inputShapeDue = false;     // blended: the input shape waits for the pointer to come near
     std::vector<uint32_t> picture;  // the last picture shown, to skip unchanged repaints
     std::vector<uint8_t> mask;
+    int maskWidth = 0, maskHeight = 0;  // the size of the picture the mask was made of
     std::vector<uint8_t> shape;  // the mask the server last got
     int shapeKind = -1;          // which shape of the window they set; none yet
     // The last picture sent to the server, by the serial of its request, and whether the
