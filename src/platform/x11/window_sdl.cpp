@@ -84,12 +84,27 @@ void Convert(SDL_Surface& surface, const uint32_t* pixels, int pitchBytes, uint3
         surface.pitch);
 }
 
+using PixelTransform = void (*)(const uint32_t* pixels, int pitchBytes, const PixelRect& area, uint32_t* out,
+                                int outPitchBytes);
+
+// Writes the area of the picture into the window's surface, as the transform makes it in
+// the format: straight into a surface of that format, else through a copy SDL converts.
+void Show(Window& window, SDL_Surface& surface, const uint32_t* pixels, int width, int height, int pitchBytes,
+          const PixelRect& area, uint32_t format, PixelTransform transform) {
+    if (surface.format->format == format) {
+        transform(pixels, pitchBytes, area, static_cast<uint32_t*>(surface.pixels), surface.pitch);
+        return;
+    }
+    window.converted.resize(size_t(width) * height);
+    transform(pixels, pitchBytes, area, window.converted.data(), width * 4);
+    Convert(surface, window.converted.data(), width * 4, format, area);
+}
+
 void ShowShaped(Window& window, SDL_Surface& surface, const uint32_t* pixels, int width, int height, int pitchBytes,
                 const PixelRect& area) {
     window.inputShapeDue = false;
     ApplyShape(window, ShapeBounding, width, height);
-    UnblendFromWhite(pixels, width, height, pitchBytes, area, window.converted);
-    Convert(surface, window.converted.data(), width * 4, SDL_PIXELFORMAT_RGB888, area);
+    Show(window, surface, pixels, width, height, pitchBytes, area, SDL_PIXELFORMAT_RGB888, UnblendFromWhite);
 }
 
 bool PointerNear(const Window& window) {
@@ -109,8 +124,7 @@ void ApplyInputShape(Window& window) {
 void ShowBlended(Window& window, SDL_Surface& surface, const uint32_t* pixels, int width, int height, int pitchBytes,
                  const PixelRect& area) {
     ApplyInputShape(window);
-    PremultiplyOverWhite(pixels, width, height, pitchBytes, area, window.converted);
-    Convert(surface, window.converted.data(), width * 4, SDL_PIXELFORMAT_ARGB8888, area);
+    Show(window, surface, pixels, width, height, pitchBytes, area, SDL_PIXELFORMAT_ARGB8888, PremultiplyOverWhite);
 }
 
 void KeepPicture(Window& window, const uint32_t* pixels, int width, int pitchBytes, const PixelRect& area) {

@@ -43,7 +43,9 @@ struct Window {
     unsigned long putSerial = 0;
     PixelRect putArea;
     bool lost = false;
-    std::vector<uint32_t> converted;  // the picture as the window's way of showing it wants it
+    // The picture as the window's way of showing it wants it, where SDL must still convert
+    // it to the window surface's format; empty where it is written into the surface itself.
+    std::vector<uint32_t> converted;
     struct Timer {
         unsigned id;
         uint32_t interval;
@@ -64,6 +66,9 @@ Window* FindWindowByXid(::Window xid);
 inline const uint32_t* Row(const uint32_t* pixels, int pitchBytes, int y) {
     return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes);
 }
+inline uint32_t* Row(uint32_t* pixels, int pitchBytes, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + size_t(y) * pitchBytes);
+}
 
 // Window manager hints, stacking and the workspaces (window_hints_x11.cpp).
 void SetFocusProtocols(Window& window, bool takesFocus);
@@ -81,10 +86,10 @@ void ApplyOrder(Window& window);
 void UpdateShapeMask(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes,
                      const PixelRect& area);
 void ApplyShape(Window& window, int kind, int width, int height);
-void PremultiplyOverWhite(const uint32_t* pixels, int width, int height, int pitchBytes, const PixelRect& area,
-                          std::vector<uint32_t>& out);
-void UnblendFromWhite(const uint32_t* pixels, int width, int height, int pitchBytes, const PixelRect& area,
-                      std::vector<uint32_t>& out);
+// Each writes the area of the picture into the same area of out.
+void PremultiplyOverWhite(const uint32_t* pixels, int pitchBytes, const PixelRect& area, uint32_t* out,
+                          int outPitchBytes);
+void UnblendFromWhite(const uint32_t* pixels, int pitchBytes, const PixelRect& area, uint32_t* out, int outPitchBytes);
 
 // The compositing manager: whether one runs, and whether it went away (compositor_x11.cpp).
 struct CompositorQuery {
