@@ -50,7 +50,8 @@ void SoftenOutline(const std::uint32_t* drawn, std::uint32_t* picture, int width
     for (int y = r.top; y < r.bottom; ++y) {
         const size_t row = size_t(y - r.top);
         const std::uint8_t *above = any.data() + row * span, *here = above + span, *below = here + span;
-        const std::uint8_t *fullAbove = all.data() + row * span, *fullHere = fullAbove + span, *fullBelow = fullHere + span;
+        const std::uint8_t *fullAbove = all.data() + row * span, *fullHere = fullAbove + span,
+                           *fullBelow = fullHere + span;
         const std::uint32_t* from = drawn + size_t(y) * width;
         std::uint32_t* to = picture + size_t(y) * width;
         for (int i = 0; i < span; ++i) {

@@ -6,8 +6,8 @@
 #include <zlib.h>
 
 #include <csetjmp>
-#include <fstream>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 

@@ -36,8 +36,8 @@ struct Window {
     std::vector<uint32_t> picture;  // the last picture shown, to skip unchanged repaints
     std::vector<uint8_t> mask;
     int maskWidth = 0, maskHeight = 0;  // the size of the picture the mask was made of
-    std::vector<uint8_t> shape;  // the mask the server last got
-    int shapeKind = -1;          // which shape of the window they set; none yet
+    std::vector<uint8_t> shape;         // the mask the server last got
+    int shapeKind = -1;                 // which shape of the window they set; none yet
     // The last picture sent to the server, by the serial of its request, and whether the
     // server has since lost part of what the window shows.
     unsigned long putSerial = 0;
