@@ -22,25 +22,25 @@ Result CreateRenderTexture(platform::Device& device, int width, int height, Over
                                 platform::Format::A8R8G8B8, set.texture);
 }
 
-Result CreateRenderToSurface(platform::Device& device, OverlaySurfaces& set, int samples) {
+Result CreateRenderToSurface(platform::Device& device, OverlaySurfaces& set) {
     const platform::SurfaceDesc& desc = set.surface->Desc();
     return device.CreateRenderToSurface(desc.width, desc.height, desc.format, true, platform::Format::D16,
-                                        set.renderToSurface, samples);
+                                        set.renderToSurface);
 }
 
-Result CreateSystemSurface(platform::Device& device, OverlaySurfaces& set) {
+Result CreateSystemSurface(platform::Device& device, const OverlaySurfaces& set,
+                           std::unique_ptr<platform::Surface>& made) {
     const platform::SurfaceDesc& desc = set.surface->Desc();
     return device.CreateOffscreenPlainSurface(desc.width, desc.height, platform::Format::A8R8G8B8,
-                                              platform::Pool::SystemMemory, set.systemSurface);
+                                              platform::Pool::SystemMemory, made);
 }
-
-int CarSamples() { return platform::HasCompositingManager() ? CAR_SAMPLES_BLENDED : 0; }
 
 void Release(OverlaySurfaces& set) {
     set.surface = nullptr;
     set.renderToSurface.reset();
     set.texture.reset();
     set.systemSurface.reset();
+    set.unsoftened.reset();
 }
 
 }  // namespace
@@ -96,8 +96,8 @@ Result CreateSurfaceSet(platform::Device& device, int width, int height, Overlay
     Result result = CreateRenderTexture(device, width, height, set);
     if (Failed(result)) return result;
     set.surface = set.texture->SurfaceLevel0();
-    if (Failed(result = CreateRenderToSurface(device, set, 0))) return result;
-    if (Failed(result = CreateSystemSurface(device, set))) return result;
+    if (Failed(result = CreateRenderToSurface(device, set))) return result;
+    if (Failed(result = CreateSystemSurface(device, set, set.systemSurface))) return result;
     return ClearToWhite(device, *set.renderToSurface, *set.systemSurface);
 }
 
@@ -114,7 +114,7 @@ OverlaySurfaces& CarStillSurfaces(platform::Device& device) {
         return set;
     }
     set.surface = set.texture->SurfaceLevel0();
-    if (Failed(CreateRenderToSurface(device, set, g_carSurfaces.renderToSurface->Samples()))) Release(set);
+    if (Failed(CreateRenderToSurface(device, set))) Release(set);
     return set;
 }
 
@@ -134,10 +134,13 @@ Result CreateOverlaySurfaces(platform::Device& device) {
     if (Failed(result)) return result;
     g_panelSurfaces.surface = g_panelSurfaces.texture->SurfaceLevel0();
     g_carSurfaces.surface = g_carSurfaces.texture->SurfaceLevel0();
-    if (Failed(result = CreateRenderToSurface(device, g_panelSurfaces, 0))) return result;
-    if (Failed(result = CreateRenderToSurface(device, g_carSurfaces, CarSamples()))) return result;
-    if (Failed(result = CreateSystemSurface(device, g_panelSurfaces))) return result;
-    if (Failed(result = CreateSystemSurface(device, g_carSurfaces))) return result;
+    if (Failed(result = CreateRenderToSurface(device, g_panelSurfaces))) return result;
+    if (Failed(result = CreateRenderToSurface(device, g_carSurfaces))) return result;
+    if (Failed(result = CreateSystemSurface(device, g_panelSurfaces, g_panelSurfaces.systemSurface))) return result;
+    if (Failed(result = CreateSystemSurface(device, g_carSurfaces, g_carSurfaces.systemSurface))) return result;
+    if (platform::HasCompositingManager() &&
+        Failed(result = CreateSystemSurface(device, g_carSurfaces, g_carSurfaces.unsoftened)))
+        return result;
     if (Failed(result = ClearToWhite(device, *g_panelSurfaces.renderToSurface, *g_panelSurfaces.systemSurface)))
         return result;
     return ClearToWhite(device, *g_carSurfaces.renderToSurface, *g_carSurfaces.systemSurface);

@@ -21,11 +21,10 @@ struct OverlaySurfaces {
     // The part of the system-memory picture the passes changed since the popup last
     // painted it.
     platform::PixelRect changed;
+    // The car's pictures as drawn, before their outline is softened into the system copy:
+    // made only where the desktop blends the popups.
+    std::unique_ptr<platform::Surface> unsoftened;
 };
-
-// Samples a pixel of the car's pass where the desktop blends the popups: the car's edges
-// then fade into the desktop. Without blending, edges are cut by the colour key anyway.
-constexpr int CAR_SAMPLES_BLENDED = 4;
 
 inline OverlaySurfaces g_carSurfaces;
 inline OverlaySurfaces g_panelSurfaces;
@@ -36,7 +35,7 @@ constexpr int EDITOR_PANEL_WIDTH = 512;
 constexpr int DASHBOARD_PANEL_WIDTH = 384;
 
 // The car drawn without the parts that move while the rest stands still (the fans of the
-// hovering car, a swinging door), in the size and samples of the car's target: each frame
+// hovering car, a swinging door), in the size of the car's target: each frame
 // copies it where those parts were and are, and draws only them over it. Made the first
 // time parts move alone (null render object when it cannot be); it has no system copy.
 inline OverlaySurfaces g_carStillSurfaces;

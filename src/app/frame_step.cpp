@@ -8,6 +8,7 @@
 #include "animation/animation_system.h"
 #include "animation/editor.h"
 #include "app/car_detail.h"
+#include "app/car_outline.h"
 #include "app/device_resources.h"
 #include "app/horizon.h"
 #include "app/panel_dialog.h"
@@ -63,6 +64,10 @@ std::optional<platform::PixelRect> g_ballShownArea;
 // as an eye follows a turning needle, and whenever anything else of the panel is redrawn.
 constexpr float INSTRUMENT_SECONDS = 1.0f / 20;
 float g_fInstrumentsAge = 0;  // seconds since they were last brought up to date
+// A frame with a new car picture (the turntable's step, the flying car) takes them along
+// from this age on, so that the desktop gets both pictures at once rather than one after
+// the other: a compositing manager then composites once.
+constexpr float INSTRUMENT_SECONDS_WITH_CAR = 0.6f * INSTRUMENT_SECONDS;
 PassRecord g_carPass, g_panelPass;
 // Where the car lies in its render target and in the picture its popup shows (which the
 // turntable's kept pictures may have written): outside them both are white. None: anywhere.
@@ -86,10 +91,11 @@ struct CarStill {
 };
 CarStill g_carStill;
 float g_fCarAlphaShown = -1, g_fPanelAlphaShown = -1;
-// In flight the car's picture is drawn at most thirty times a second: its popup follows
-// the car in every frame, and the car, centred in it, looks nearly the same from one
-// frame to the next.
-constexpr float FLIGHT_PICTURE_SECONDS = 1.0f / 30;
+// In flight the car's picture is drawn at most twenty times a second, as the turntable's:
+// its popup follows the car in every frame, and the car, centred in it, looks nearly the
+// same from one frame to the next. A picture is due half a frame early, so that frames
+// that come a little early do not put it off by a whole frame.
+constexpr float FLIGHT_PICTURE_SECONDS = 1.0f / 20;
 float g_fCarPictureAge = FLIGHT_PICTURE_SECONDS;  // seconds since the car's picture was last drawn
 
 struct LightSetting {
@@ -157,6 +163,29 @@ bool EndPass(platform::Device& device, OverlaySurfaces& surfaces, const platform
         Failed(device.GetRenderTargetData(*surfaces.surface, *surfaces.systemSurface, &area)))
         return false;
     surfaces.changed = platform::Union(surfaces.changed, area);
+    return true;
+}
+
+// Where the car's popup shows a car drawn in the area: a pixel more round it where its
+// outline is softened.
+platform::PixelRect CarShownArea(const platform::PixelRect& drawn) {
+    if (!g_carSurfaces.unsoftened) return drawn;
+    const platform::SurfaceDesc& desc = g_carSurfaces.surface->Desc();
+    return OutlineReach(drawn, desc.width, desc.height);
+}
+
+// EndPass for the car: where its outline is softened, the picture is read a pixel round
+// the area, which the softening reaches, and the softening reads a pixel round that.
+bool EndCarPass(platform::Device& device, const platform::PixelRect& area) {
+    OverlaySurfaces& surfaces = g_carSurfaces;
+    if (!surfaces.unsoftened) return EndPass(device, surfaces, area);
+    const platform::SurfaceDesc& desc = surfaces.surface->Desc();
+    const platform::PixelRect reach = CarShownArea(area), read = OutlineReach(reach, desc.width, desc.height);
+    if (Failed(surfaces.renderToSurface->EndScene(&read)) ||
+        Failed(device.GetRenderTargetData(*surfaces.surface, *surfaces.unsoftened, &read)))
+        return false;
+    SoftenOutline(surfaces.unsoftened->Pixels(), surfaces.systemSurface->Pixels(), desc.width, desc.height, reach);
+    surfaces.changed = platform::Union(surfaces.changed, reach);
     return true;
 }
 
@@ -365,8 +394,9 @@ bool RenderCar(platform::Device& device) {
     if (!BeginPass(device, g_carSurfaces, area)) return CarPassFailed();
     SetLights(device);
     DrawCar(device);
-    if (!EndPass(device, g_carSurfaces, area)) return CarPassFailed();
-    g_carTargetArea = g_carShownArea = now;
+    if (!EndCarPass(device, area)) return CarPassFailed();
+    g_carTargetArea = now;
+    g_carShownArea = CarShownArea(now);
     KeepCarDrawn();
     return true;
 }
@@ -450,9 +480,10 @@ bool RenderMovedParts(platform::Device& device, const std::vector<platform::Pixe
     DrawCar(device, &limits);
     platform::PixelRect all;
     for (const platform::PixelRect& area : areas) all = platform::Union(all, area);
-    if (!EndPass(device, g_carSurfaces, all)) return CarPassFailed();
-    g_carTargetArea = g_carShownArea =
+    if (!EndCarPass(device, all)) return CarPassFailed();
+    g_carTargetArea =
         models::ProjectedRect(*g_pCarModel, g_mView * g_mCarProjection, g_nCarWindowWidth, g_nCarWindowHeight);
+    g_carShownArea = CarShownArea(*g_carTargetArea);
     return true;
 }
 
@@ -521,7 +552,7 @@ bool CarPass(platform::Device& device) {
     if (!g_turntable.pictures.empty()) DropPictures(g_turntable);
     g_lastCarSetting.Clear();
     g_fCarPictureAge += g_fElapsed;
-    if (g_nAppMode == MODE_FLIGHT && g_fCarPictureAge < FLIGHT_PICTURE_SECONDS) return false;
+    if (g_nAppMode == MODE_FLIGHT && g_fCarPictureAge + 0.5f / g_fFrameRate < FLIGHT_PICTURE_SECONDS) return false;
     if (!CarPassNeeded()) return false;
     g_fCarPictureAge = 0;
     static std::vector<platform::PixelRect> areas;
@@ -547,7 +578,7 @@ bool AddDialogAreas(const widgets::CDialog* dialog, const widgets::DialogContext
 // the dialog's own picture changed (often only a lit button or a sliding strip). None:
 // nothing changed.
 void PanelPassAreas(const OverlaySurfaces& surfaces, const widgets::CDialog* dialog,
-                    const widgets::DialogContext& context, std::vector<platform::PixelRect>& areas) {
+                    const widgets::DialogContext& context, bool carDrawn, std::vector<platform::PixelRect>& areas) {
     static PassInputs now;
     now.Clear();
     now.Add(float(g_bShowPanel));
@@ -566,7 +597,8 @@ void PanelPassAreas(const OverlaySurfaces& surfaces, const widgets::CDialog* dia
     }
     g_fInstrumentsAge += g_fElapsed;
     if (!AddDialogAreas(dialog, context, widgets::CDialog::Gauges::LeftOut, areas)) return redrawWhole();
-    if (areas.empty() && g_fInstrumentsAge < INSTRUMENT_SECONDS) return;
+    const float due = carDrawn ? INSTRUMENT_SECONDS_WITH_CAR : INSTRUMENT_SECONDS;
+    if (areas.empty() && g_fInstrumentsAge < due) return;
     g_fInstrumentsAge = 0;
     // A gauge that any redrawn area touches is drawn at its reading now, so it is redrawn whole.
     areas.clear();
@@ -808,7 +840,7 @@ PassesDrawn RenderFrame() {
     OverlaySurfaces& panelSurfaces = PanelSurfaces(device);
     static std::vector<platform::PixelRect> areas;
     areas.clear();
-    if (panelSurfaces.surface) PanelPassAreas(panelSurfaces, dialog, context, areas);
+    if (panelSurfaces.surface) PanelPassAreas(panelSurfaces, dialog, context, drawn.car, areas);
     if (areas.empty()) return drawn;
     drawn.panel = PanelPass(*device, panelSurfaces, areas, dialog, context);
     if (!drawn.panel) g_panelPass.Forget();

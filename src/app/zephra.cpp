@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,12 +30,14 @@
 #include "platform/message_box.h"
 #include "platform/numlock.h"
 #include "platform/places.h"
+#include "platform/texture_prefetch.h"
 #include "platform/window.h"
 #include "shared/camera.h"
 #include "shared/settings.h"
 #include "shared/shell_state.h"
 #include "sound/sound_effects.h"
 #include "terrain/terrain.h"
+#include "widgets/skin.h"
 
 namespace {
 
@@ -57,9 +60,19 @@ platform::Window* CreatePopup(const char* name, platform::WindowProcedure proced
     return window;
 }
 
+// The folder a data file is found in.
+std::filesystem::path DataFolder(const char* name) {
+    std::error_code error;
+    return std::filesystem::absolute(platform::FindDataFile(name), error).parent_path();
+}
+
 // What no picture needs waits until the first frame is on screen, so that the car shows
-// sooner: no sound can play before a frame or a message asks for one.
-void FinishStartUp() { g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow); }
+// sooner: no sound can play before a frame or a message asks for one. The textures
+// decoded ahead that the first frame did not take are dropped.
+void FinishStartUp() {
+    g_pSoundEffects = std::make_unique<CSoundEffects>(g_pCarWindow);
+    platform::EndTexturePrefetch();
+}
 
 void RunMessageLoop() {
     platform::Message message;
@@ -114,6 +127,7 @@ void SaveToySettingsAtExit() {
 
 int Shutdown() {
     StopTray();
+    platform::EndTexturePrefetch();
     SaveUserData();
     SaveToySettingsAtExit();
     platform::RestoreNumLock();
@@ -138,6 +152,8 @@ int Shutdown() {
 int RunZephra() {
     if (!IsOnlyInstance()) return framework::GetExitCode();
     std::srand(unsigned(std::time(nullptr)));
+    // The car's textures and the skins are decoded while the window system and the device start.
+    platform::PrefetchTextures({DataFolder("zephra_6.X"), DataFolder(widgets::SKIN_TEXTURE_FILES[0])});
     framework::SetDeviceCallbacks(OnDeviceCreated, OnDeviceReset, OnDeviceLost, OnDeviceDestroyed, nullptr);
     if (Failed(framework::Init(false, false, true, true))) return framework::GetExitCode();
     if (Failed(framework::CreateDevice(0, true, 200, 200, IsDeviceAcceptable, ModifyDeviceSettings, nullptr)))

@@ -7,6 +7,7 @@
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
 prepare_toy
+INPUT_SHAPE=$ZEPHRA_STAGE_DIR/../peers/input_shape
 GREEN='#00ff00' MAGENTA='#ff00ff'
 xmessage -name magenta -bg "$MAGENTA" -geometry 1024x768+0+0 -buttons "" "" &
 magenta=$!
@@ -51,11 +52,31 @@ check_popups() {
   [ "$(window_field "$car" Depth)" = "$depth" ] || fail "$manager: the car popup is $(window_field "$car" Depth)-bit, not $depth-bit"
   [ "$(window_field "$panel" Depth)" = "$depth" ] || fail "$manager: the panel is $(window_field "$panel" Depth)-bit, not $depth-bit"
 
-  # A drag that comes to rest before the release stops the turntable: the car holds still.
   read -r x y <<<"$(corner)"
+  if [ "$depth" = 32 ]; then
+    # The turning car's input shape waits while the pointer is away from its popup, and
+    # follows the car once the pointer comes near: the car takes the pointer, its
+    # see-through corner does not.
+    xdotool mousemove $((x + 384 + 70)) 0
+    sleep 0.3
+    away=$("$INPUT_SHAPE" Tarsel) || fail "$manager: no input shape"
+    sleep 0.6
+    [ "$("$INPUT_SHAPE" Tarsel)" = "$away" ] || fail "$manager: the input shape changed with the pointer away"
+    xdotool mousemove $((x + 384 + 20)) $((y + 192))
+    sleep 0.3
+    near=$("$INPUT_SHAPE" Tarsel)
+    sleep 0.6
+    [ "$("$INPUT_SHAPE" Tarsel)" != "$near" ] || fail "$manager: the input shape does not follow the turning car"
+  fi
+  # A drag that comes to rest before the release stops the turntable: the car holds still.
   xdotool mousemove $((x + 192)) $((y + 192))
   import -window root -crop "384x384+$x+$y" +repage "$SCRATCH/grip.png"
   read -r px py <<<"$(solid_point "$SCRATCH/grip.png" 192 192)" || fail "$manager: no solid part of the car"
+  if [ "$depth" = 32 ]; then
+    sleep 0.1
+    [ "$("$INPUT_SHAPE" Tarsel "$px" "$py" 2 2 | tail -n +2 | tr -d '\n')" = 10 ] \
+      || fail "$manager: the input shape does not hold the car and leave out its corner"
+  fi
   xdotool mousemove $((x + px)) $((y + py)) mousedown 1 mousemove $((x + px + 20)) $((y + py)) sleep 0.5 mouseup 1
   xdotool mousemove 1000 700
   sleep 1

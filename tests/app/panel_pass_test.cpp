@@ -266,6 +266,36 @@ TEST_F(PanelPassTest, TheInstrumentsAreRedoneAtMostTwentyTimesASecond) {
     EXPECT_EQ(DifferingPixels(shown, WholePass(), 1), 0);
 }
 
+// In flight the car's picture, twenty a second, takes the turning compass along, so that
+// the desktop gets both pictures at once; the compass is not redone more often for it.
+TEST_F(PanelPassTest, InFlightTheInstrumentsAreRedoneWithTheCarsPicture) {
+    const int mode = g_nAppMode;
+    g_nAppMode = MODE_FLIGHT;
+    g_fElapsed = 1.0f / 60;
+    // The compass alone first, then the car, so that their own times do not start together.
+    const auto turn = [&](float angle) {
+        g_pCarModel->m_pRoot->TransformationMatrix = platform::MatrixRotationY(angle) * start;
+        models::UpdateCombinedMatrices(g_pCarModel->m_pRoot, &g_mWorld);
+    };
+    g_fHeading = 0.05f;
+    RenderFrame();
+    turn(-0.01f);
+    g_fHeading = 0.06f;
+    RenderFrame();
+    int panel = 0, alone = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        turn(0.01f * float(frame));
+        g_fHeading = 0.1f + 0.01f * float(frame);
+        const PassesDrawn drawn = RenderFrame();
+        panel += drawn.panel;
+        alone += drawn.panel && !drawn.car;
+    }
+    g_nAppMode = mode;
+    EXPECT_GE(panel, 15);
+    EXPECT_LE(panel, 21);
+    EXPECT_LE(alone, 1);
+}
+
 // The pages other than the dashboard cover the ball: there it is neither drawn nor asks for
 // a picture, and back on the dashboard it shows turned.
 TEST_F(PanelPassTest, ACoveredBallAsksForNoPicture) {

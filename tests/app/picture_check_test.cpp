@@ -72,22 +72,25 @@ TEST_F(PictureCheck, TheFrameRenderDrawsTheCarAsThePlainPassDoes) {
 }
 
 // In flight, where the car turns and moves in every frame of sixty a second, its picture
-// is drawn thirty times a second, each as the plain pass draws it.
-TEST_F(PictureCheck, InFlightTheCarIsDrawnThirtyTimesASecond) {
+// is drawn twenty times a second, also when the frames come a little early, each as the
+// plain pass draws it.
+TEST_F(PictureCheck, InFlightTheCarIsDrawnTwentyTimesASecond) {
     ResetRenderPasses();
     models::ModelFrame& root = *g_pCarModel->m_pRoot;
     const platform::Matrix startPose = root.TransformationMatrix;
     const int mode = g_nAppMode;
     g_nAppMode = MODE_FLIGHT;
-    g_fElapsed = 1.0f / 60;
-    int pictures = 0;
-    for (int frame = 0; frame < 60; ++frame) {
-        root.TransformationMatrix = platform::MatrixRotationY(0.01f * float(frame)) * startPose;
-        models::UpdateCombinedMatrices(&root, &g_mWorld);
-        pictures += RenderFrame().car;
+    for (const float early : {0.0f, 0.001f}) {
+        g_fElapsed = 1.0f / 60 - early;
+        int pictures = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            root.TransformationMatrix = platform::MatrixRotationY(0.01f * float(frame)) * startPose;
+            models::UpdateCombinedMatrices(&root, &g_mWorld);
+            pictures += RenderFrame().car;
+        }
+        EXPECT_GE(pictures, 19) << early;
+        EXPECT_LE(pictures, 21) << early;
     }
-    EXPECT_GE(pictures, 28);
-    EXPECT_LE(pictures, 31);
     g_fElapsed = 1.0f / 30;
     root.TransformationMatrix = platform::MatrixRotationY(0.7f) * startPose;
     models::UpdateCombinedMatrices(&root, &g_mWorld);
@@ -126,19 +129,12 @@ CountedRender RenderCounted() {
 
 long Area(const platform::PixelRect& r) { return r.Empty() ? 0 : long(r.Width()) * r.Height(); }
 
-// The still parts' surfaces are made again with the car target's samples.
-void DropStillParts() {
-    g_carStillSurfaces.renderToSurface.reset();
-    g_carStillSurfaces.surface = nullptr;
-    g_carStillSurfaces.texture.reset();
-}
-
 // Parts that move while the rest of the car stands still are drawn again only where they
 // were and are, over a kept picture of the still parts: each picture matches a whole
 // drawing of the same pose, and once the still parts are kept a frame submits under a
 // sixth of the car's faces and reads back less than the car. At the start-up view, turned,
-// and far away where a coarser level of the mesh is drawn; with one sample a pixel and
-// with the samples of a blending desktop.
+// and far away where a coarser level of the mesh is drawn; as shaped and with the outline
+// softened for a blending desktop.
 TEST_F(PictureCheck, PartsMovingAloneAreDrawnOverTheStillPartsAsAWholeDrawingDrawsThem) {
     using Step = std::vector<std::pair<const char*, platform::Matrix>>;
     const Step FANS = {{"LB_FAN", platform::MatrixRotationZ(0.4f)},
@@ -191,9 +187,8 @@ TEST_F(PictureCheck, PartsMovingAloneAreDrawnOverTheStillPartsAsAWholeDrawingDra
             NamedCarFrame(name)->TransformationMatrix = swing * NamedCarFrame(name)->TransformationMatrix;
         models::UpdateCombinedMatrices(&root, &g_mWorld);
     };
-    // Where a moved part's area ends, the multisampled rasteriser changes a few samples
-    // of the pixels beside the scissor (clearing the area instead of copying does the
-    // same), so those pictures may differ along a short seam.
+    // Where a moved part's area ends, the rasteriser may change a pixel beside the
+    // scissor, so those pictures may differ along a short seam, which softening widens.
     auto check = [&](const Case& c, int seam) {
         restart();
         ResetRenderPasses();
@@ -236,15 +231,10 @@ TEST_F(PictureCheck, PartsMovingAloneAreDrawnOverTheStillPartsAsAWholeDrawingDra
     g_bShowPanel = 0;  // the panel's pass would add its own primitives
     checkAll("", 2);
     const platform::SurfaceDesc& desc = g_carSurfaces.surface->Desc();
-    std::unique_ptr<platform::RenderToSurface> sampled;
-    ASSERT_TRUE(Succeeded(framework::GetDevice()->CreateRenderToSurface(
-        desc.width, desc.height, desc.format, true, platform::Format::D16, sampled, CAR_SAMPLES_BLENDED)));
-    ASSERT_GT(sampled->Samples(), 1);
-    std::swap(sampled, g_carSurfaces.renderToSurface);
-    DropStillParts();
-    checkAll(", multisampled", 24);
-    std::swap(sampled, g_carSurfaces.renderToSurface);
-    DropStillParts();
+    ASSERT_TRUE(Succeeded(framework::GetDevice()->CreateOffscreenPlainSurface(
+        desc.width, desc.height, platform::Format::A8R8G8B8, platform::Pool::SystemMemory, g_carSurfaces.unsoftened)));
+    checkAll(", softened", 2);
+    g_carSurfaces.unsoftened.reset();
     pose = POSES;
     restart();
     ResetRenderPasses();

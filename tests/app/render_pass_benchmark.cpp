@@ -73,31 +73,26 @@ void BM_CarPass(benchmark::State& state) {
 }
 BENCHMARK(BM_CarPass)->Unit(benchmark::kMicrosecond);
 
-// The car's render target multisampled as where a compositing manager blends the popups,
-// for the life of the object; the kept still parts are made again with its samples.
-struct Multisampled {
-    std::unique_ptr<platform::RenderToSurface> other;
-    explicit Multisampled(bool on) {
+// The car's outline softened as where a compositing manager blends the popups, for the
+// life of the object.
+struct Softened {
+    bool on = false;
+    explicit Softened(bool wanted) {
         const platform::SurfaceDesc& desc = g_carSurfaces.surface->Desc();
-        if (on && Succeeded(framework::GetDevice()->CreateRenderToSurface(
-                      desc.width, desc.height, desc.format, true, platform::Format::D16, other, CAR_SAMPLES_BLENDED)))
-            Swap();
+        on = wanted && Succeeded(framework::GetDevice()->CreateOffscreenPlainSurface(
+                           desc.width, desc.height, platform::Format::A8R8G8B8, platform::Pool::SystemMemory,
+                           g_carSurfaces.unsoftened));
+        ResetRenderPasses();
     }
-    ~Multisampled() {
-        if (other) Swap();
-    }
-    void Swap() {
-        std::swap(other, g_carSurfaces.renderToSurface);
-        g_carStillSurfaces.renderToSurface.reset();
-        g_carStillSurfaces.surface = nullptr;
-        g_carStillSurfaces.texture.reset();
+    ~Softened() {
+        g_carSurfaces.unsoftened.reset();
         ResetRenderPasses();
     }
 };
 
 // A frame of the hovering car: only the four fans turned since the last picture, each
 // about its own axis, so the car pass redoes their rectangles; the car's popup is painted.
-// With one sample a pixel (0) and multisampled (1).
+// As shaped (0) and with the outline softened (1).
 void BM_CarPassFansOnly(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display, device or models");
     std::vector<std::pair<models::ModelFrame*, platform::Matrix>> fans;
@@ -107,8 +102,8 @@ void BM_CarPassFansOnly(benchmark::State& state) {
         if (frame.Name == "LF_FAN" || frame.Name == "RF_FAN") fans.emplace_back(&frame, platform::MatrixRotationY(0.3f));
     });
     if (fans.size() != 4) return state.SkipWithError("the car has not its four fans");
-    const Multisampled samples(state.range(0) == 1);
-    if (state.range(0) == 1 && !samples.other) return state.SkipWithError("no multisampled render target");
+    const Softened softened(state.range(0) == 1);
+    if (state.range(0) == 1 && !softened.on) return state.SkipWithError("no system-memory surface");
     g_bShowPanel = 0;
     ResetRenderPasses();
     RenderFrame();
@@ -158,12 +153,12 @@ void BM_SmallCarPass(benchmark::State& state) {
 }
 BENCHMARK(BM_SmallCarPass)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 
-// The car pass as it runs where a compositing manager blends the popups: multisampled,
-// then resolved into the picture.
-void BM_CarPassMultisampled(benchmark::State& state) {
+// The car pass as it runs where a compositing manager blends the popups: its outline
+// softened into the picture.
+void BM_CarPassSoftened(benchmark::State& state) {
     if (!StartToy()) return state.SkipWithError("no display, device or models");
-    const Multisampled samples(true);
-    if (!samples.other) return state.SkipWithError("no multisampled render target");
+    const Softened softened(true);
+    if (!softened.on) return state.SkipWithError("no system-memory surface");
     g_bShowPanel = 0;
     for (auto _ : state) {
         ResetRenderPasses();
@@ -171,7 +166,7 @@ void BM_CarPassMultisampled(benchmark::State& state) {
     }
     g_bShowPanel = 1;
 }
-BENCHMARK(BM_CarPassMultisampled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarPassSoftened)->Unit(benchmark::kMicrosecond);
 
 // The idle frame's update: the turntable, the camera and the window placement.
 void BM_IdleUpdate(benchmark::State& state) {

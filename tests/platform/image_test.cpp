@@ -1,4 +1,5 @@
 #include "platform/image.h"
+#include "platform/texture_prefetch.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -6,6 +7,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -523,6 +525,42 @@ TEST(ImageRobustness, TruncatedAndCorruptedFilesNeverBreakTheReaders) {
             ExpectConsistent(DecodeDds(mutated));
         }
     }
+}
+
+// Texture files decoded ahead are taken once by the loaders, as the files would have
+// given them: with the files gone after the prefetch, the first loads still get them, a
+// broken file stays broken, and a second load reads the file again.
+TEST_F(ImageFiles, PrefetchedTexturesAreTakenOnceAsTheFilesWouldGiveThem) {
+    const Image flat = MakeImage(3, 2, 40), other = MakeImage(2, 2, 90);
+    const CubeImage cube = MakeCube(4, 1);
+    const fs::path sub = m_dir / "deeper";
+    fs::create_directories(sub);
+    ASSERT_TRUE(SavePng(m_dir / "flat.png", flat));
+    ASSERT_TRUE(SavePng(m_dir / "OTHER.PNG", other));
+    ASSERT_TRUE(SaveCubeDds(m_dir / "cube.dds", cube));
+    ASSERT_TRUE(SavePng(sub / "deeper.png", flat));
+    std::ofstream(m_dir / "broken.png") << "not a picture";
+    PrefetchTextures({m_dir});
+    EXPECT_FALSE(LoadPng(m_dir / "missing.png"));  // waits for the prefetch to end
+    for (const char* name : {"flat.png", "OTHER.PNG", "cube.dds", "broken.png"}) fs::remove(m_dir / name);
+
+    const std::optional<Image> png = LoadPng(m_dir / "." / "flat.png");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->rgba, flat.rgba);
+    const std::optional<MipChain> texture = LoadTexture(m_dir / "OTHER.PNG");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->at(0).rgba, other.rgba);
+    const std::optional<CubeImage> cubeLoaded = LoadCubeTexture(m_dir / "cube.dds");
+    ASSERT_TRUE(cubeLoaded);
+    EXPECT_EQ(cubeLoaded->faces[CUBE_NEGATIVE_Y][0].rgba, cube.faces[CUBE_NEGATIVE_Y][0].rgba);
+    EXPECT_FALSE(LoadTexture(m_dir / "broken.png"));
+    EXPECT_FALSE(LoadPng(m_dir / "flat.png")) << "taken once";
+    ASSERT_TRUE(SavePng(m_dir / "flat.png", other));
+    EXPECT_EQ(LoadPng(m_dir / "flat.png")->rgba, other.rgba) << "read again";
+    EndTexturePrefetch();
+    // Only the folder's own files were decoded ahead.
+    fs::remove(sub / "deeper.png");
+    EXPECT_FALSE(LoadPng(sub / "deeper.png"));
 }
 
 }  // namespace

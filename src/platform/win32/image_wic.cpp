@@ -70,12 +70,6 @@ std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-std::optional<Image> LoadPng(const std::filesystem::path& path) {
-    std::optional<std::vector<std::uint8_t>> bytes = ReadFileBytes(path);
-    if (!bytes) return std::nullopt;
-    return DecodePng(*bytes);
-}
-
 std::optional<std::vector<std::uint8_t>> EncodePng(const Image& image) {
     if (!ValidSize(UINT(std::max(image.width, 0)), UINT(std::max(image.height, 0))) ||
         image.rgba.size() != std::size_t(image.width) * image.height * 4)

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "platform/picture_change.h"
@@ -53,6 +54,12 @@ namespace {
 ::Window g_eventTarget = 0;
 Point g_eventPoint;              // where in that window a mouse event happened
 Time g_eventTime = CurrentTime;  // the server time of the last key or button event
+// Where the pointer was when the program last asked; none until it asks.
+std::optional<Point> g_pointer;
+
+// How far from a blended popup the pointer must be for its input shape to wait: more than
+// a quick pointer moves between two frames.
+constexpr int INPUT_SHAPE_REACH = 64;
 
 Window* FindWindow(uint32_t sdlWindowId) {
     SDL_Window* sdl = SDL_GetWindowFromID(sdlWindowId);
@@ -77,18 +84,47 @@ void Convert(SDL_Surface& surface, const uint32_t* pixels, int pitchBytes, uint3
         surface.pitch);
 }
 
+using PixelTransform = void (*)(const uint32_t* pixels, int pitchBytes, const PixelRect& area, uint32_t* out,
+                                int outPitchBytes);
+
+// Writes the area of the picture into the window's surface, as the transform makes it in
+// the format: straight into a surface of that format, else through a copy SDL converts.
+void Show(Window& window, SDL_Surface& surface, const uint32_t* pixels, int width, int height, int pitchBytes,
+          const PixelRect& area, uint32_t format, PixelTransform transform) {
+    if (surface.format->format == format) {
+        transform(pixels, pitchBytes, area, static_cast<uint32_t*>(surface.pixels), surface.pitch);
+        return;
+    }
+    window.converted.resize(size_t(width) * height);
+    transform(pixels, pitchBytes, area, window.converted.data(), width * 4);
+    Convert(surface, window.converted.data(), width * 4, format, area);
+}
+
 void ShowShaped(Window& window, SDL_Surface& surface, const uint32_t* pixels, int width, int height, int pitchBytes,
                 const PixelRect& area) {
+    window.inputShapeDue = false;
     ApplyShape(window, ShapeBounding, width, height);
-    UnblendFromWhite(pixels, width, height, pitchBytes, area, window.converted);
-    Convert(surface, window.converted.data(), width * 4, SDL_PIXELFORMAT_RGB888, area);
+    Show(window, surface, pixels, width, height, pitchBytes, area, SDL_PIXELFORMAT_RGB888, UnblendFromWhite);
+}
+
+bool PointerNear(const Window& window) {
+    if (!g_pointer) return true;
+    return g_pointer->x >= window.x - INPUT_SHAPE_REACH && g_pointer->x < window.x + window.width + INPUT_SHAPE_REACH &&
+           g_pointer->y >= window.y - INPUT_SHAPE_REACH && g_pointer->y < window.y + window.height + INPUT_SHAPE_REACH;
+}
+
+// The input shape only decides where the pointer's events go, and a compositing manager
+// takes every new one far more dearly than a new picture (a turning car makes one with
+// each picture): while the pointer is away from the popup, the shape waits for it.
+void ApplyInputShape(Window& window) {
+    window.inputShapeDue = !PointerNear(window);
+    if (!window.inputShapeDue) ApplyShape(window, ShapeInput, window.maskWidth, window.maskHeight);
 }
 
 void ShowBlended(Window& window, SDL_Surface& surface, const uint32_t* pixels, int width, int height, int pitchBytes,
                  const PixelRect& area) {
-    ApplyShape(window, ShapeInput, width, height);
-    PremultiplyOverWhite(pixels, width, height, pitchBytes, area, window.converted);
-    Convert(surface, window.converted.data(), width * 4, SDL_PIXELFORMAT_ARGB8888, area);
+    ApplyInputShape(window);
+    Show(window, surface, pixels, width, height, pitchBytes, area, SDL_PIXELFORMAT_ARGB8888, PremultiplyOverWhite);
 }
 
 void KeepPicture(Window& window, const uint32_t* pixels, int width, int pitchBytes, const PixelRect& area) {
@@ -508,6 +544,9 @@ Point GetCursorPosition() {
     int windowX = 0, windowY = 0;
     unsigned mask = 0;
     XQueryPointer(display, DefaultRootWindow(display), &root, &child, &point.x, &point.y, &windowX, &windowY, &mask);
+    g_pointer = point;
+    for (auto& window : g_windows)
+        if (window->inputShapeDue) ApplyInputShape(*window);
     return point;
 }
 

@@ -27,6 +27,8 @@ void UpdateShapeMask(Window& window, const uint32_t* pixels, int width, int heig
                      const PixelRect& area) {
     const int rowBytes = (width + 7) / 8;
     window.mask.resize(size_t(rowBytes) * height);
+    window.maskWidth = width;
+    window.maskHeight = height;
     for (int y = area.top; y < area.bottom; ++y) {
         const uint32_t* row = Row(pixels, pitchBytes, y);
         uint8_t* bits = window.mask.data() + size_t(y) * rowBytes;
@@ -113,12 +115,11 @@ void ApplyShape(Window& window, int kind, int width, int height) {
 
 // The picture's colours are laid over white: c = k·a + 255·(1 − a) for a colour k of
 // coverage a. The compositor wants k·a, which is c − (255 − a).
-void PremultiplyOverWhite(const uint32_t* pixels, int width, int height, int pitchBytes, const PixelRect& area,
-                          std::vector<uint32_t>& out) {
-    out.resize(size_t(width) * height);
+void PremultiplyOverWhite(const uint32_t* pixels, int pitchBytes, const PixelRect& area, uint32_t* out,
+                          int outPitchBytes) {
     for (int y = area.top; y < area.bottom; ++y) {
         const uint32_t* row = Row(pixels, pitchBytes, y);
-        uint32_t* to = out.data() + size_t(y) * width;
+        uint32_t* to = Row(out, outPitchBytes, y);
         for (int x = area.left; x < area.right; ++x) {
             const uint32_t pixel = row[x], alpha = pixel >> 24, lift = 255 - alpha;
             uint32_t result = alpha << 24;
@@ -133,12 +134,10 @@ void PremultiplyOverWhite(const uint32_t* pixels, int width, int height, int pit
 
 // A shape shows a pixel whole or not at all, so a pixel it keeps shows its own colour
 // rather than the white it was laid over: k = (c − (255 − a)) / a.
-void UnblendFromWhite(const uint32_t* pixels, int width, int height, int pitchBytes, const PixelRect& area,
-                      std::vector<uint32_t>& out) {
-    out.resize(size_t(width) * height);
+void UnblendFromWhite(const uint32_t* pixels, int pitchBytes, const PixelRect& area, uint32_t* out, int outPitchBytes) {
     for (int y = area.top; y < area.bottom; ++y) {
         const uint32_t* row = Row(pixels, pitchBytes, y);
-        uint32_t* to = out.data() + size_t(y) * width;
+        uint32_t* to = Row(out, outPitchBytes, y);
         for (int x = area.left; x < area.right; ++x) {
             const uint32_t pixel = row[x], alpha = pixel >> 24, lift = 255 - alpha;
             if (alpha == 0 || alpha == 255) {

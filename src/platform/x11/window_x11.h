@@ -32,16 +32,20 @@ struct Window {
     int alpha = -1;
     bool blended = false;           // a 32-bit visual whose alpha the compositing manager applies
     bool unshaped = false;          // blended: the shape has been lifted for the compositor
+    bool inputShapeDue = false;     // blended: the input shape waits for the pointer to come near
     std::vector<uint32_t> picture;  // the last picture shown, to skip unchanged repaints
     std::vector<uint8_t> mask;
-    std::vector<uint8_t> shape;  // the mask the server last got
-    int shapeKind = -1;          // which shape of the window they set; none yet
+    int maskWidth = 0, maskHeight = 0;  // the size of the picture the mask was made of
+    std::vector<uint8_t> shape;         // the mask the server last got
+    int shapeKind = -1;                 // which shape of the window they set; none yet
     // The last picture sent to the server, by the serial of its request, and whether the
     // server has since lost part of what the window shows.
     unsigned long putSerial = 0;
     PixelRect putArea;
     bool lost = false;
-    std::vector<uint32_t> converted;  // the picture as the window's way of showing it wants it
+    // The picture as the window's way of showing it wants it, where SDL must still convert
+    // it to the window surface's format; empty where it is written into the surface itself.
+    std::vector<uint32_t> converted;
     struct Timer {
         unsigned id;
         uint32_t interval;
@@ -62,6 +66,9 @@ Window* FindWindowByXid(::Window xid);
 inline const uint32_t* Row(const uint32_t* pixels, int pitchBytes, int y) {
     return reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(pixels) + size_t(y) * pitchBytes);
 }
+inline uint32_t* Row(uint32_t* pixels, int pitchBytes, int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(pixels) + size_t(y) * pitchBytes);
+}
 
 // Window manager hints, stacking and the workspaces (window_hints_x11.cpp).
 void SetFocusProtocols(Window& window, bool takesFocus);
@@ -79,10 +86,10 @@ void ApplyOrder(Window& window);
 void UpdateShapeMask(Window& window, const uint32_t* pixels, int width, int height, int pitchBytes,
                      const PixelRect& area);
 void ApplyShape(Window& window, int kind, int width, int height);
-void PremultiplyOverWhite(const uint32_t* pixels, int width, int height, int pitchBytes, const PixelRect& area,
-                          std::vector<uint32_t>& out);
-void UnblendFromWhite(const uint32_t* pixels, int width, int height, int pitchBytes, const PixelRect& area,
-                      std::vector<uint32_t>& out);
+// Each writes the area of the picture into the same area of out.
+void PremultiplyOverWhite(const uint32_t* pixels, int pitchBytes, const PixelRect& area, uint32_t* out,
+                          int outPitchBytes);
+void UnblendFromWhite(const uint32_t* pixels, int pitchBytes, const PixelRect& area, uint32_t* out, int outPitchBytes);
 
 // The compositing manager: whether one runs, and whether it went away (compositor_x11.cpp).
 struct CompositorQuery {
