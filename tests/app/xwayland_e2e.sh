@@ -65,7 +65,7 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 # A keymap whose Num Lock key locks no modifier: pressing it switches nothing on.
 as_user xmodmap -e 'clear mod2'
 cd "$PROGRAM_FOLDER"
-as_user ./zephra >"$SCRATCH/stdout" 2>"$SCRATCH/stderr" &
+as_user env ZEPHRA_BACKEND=x11 ./zephra >"$SCRATCH/stdout" 2>"$SCRATCH/stderr" &
 TOY=$!
 panel=$(wait_for_window Kivo) || fail "no panel popup"
 car=$(wait_for_window Tarsel) || fail "no car popup"

@@ -19,9 +19,17 @@ std::string_view Variable(const char* name) {
 const Driver& Choose() {
     const std::string_view asked = Variable("ZEPHRA_BACKEND");
     if (asked == "x11") return X11Driver();
+    if (asked == "wayland") {
+        if (WaylandCanShowPopups()) return WaylandDriver();
+        std::fprintf(stderr, "%s: ZEPHRA_BACKEND=wayland, but no compositor with a layer shell answers; using X11.\n",
+                     framework::DEVICE_WINDOW_TITLE);
+        return X11Driver();
+    }
     if (!asked.empty())
         std::fprintf(stderr, "%s: ZEPHRA_BACKEND=%.*s is neither x11 nor wayland; it is ignored.\n",
                      framework::DEVICE_WINDOW_TITLE, int(asked.size()), asked.data());
+    // GNOME offers no layer shell: there the toy goes through Xwayland.
+    if (!Variable("WAYLAND_DISPLAY").empty() && WaylandCanShowPopups()) return WaylandDriver();
     return X11Driver();
 }
 
