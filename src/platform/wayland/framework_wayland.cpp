@@ -22,12 +22,14 @@ EGLContext g_context = EGL_NO_CONTEXT;
 void ForgetContext() { SetContextAlive(false); }
 
 // Mesa's surfaceless platform needs no connection at all; else the compositor's display.
+// The extension's entry point rather than EGL 1.5's: no display tells the version yet.
 EGLDisplay OpenDisplay() {
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_base")) return EGL_NO_DISPLAY;
     if (epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
-        if (EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
             display != EGL_NO_DISPLAY)
             return display;
-    return eglGetPlatformDisplay(EGL_PLATFORM_WAYLAND_KHR, platform::wayland::G().display, nullptr);
+    return eglGetPlatformDisplayEXT(EGL_PLATFORM_WAYLAND_KHR, platform::wayland::G().display, nullptr);
 }
 
 }  // namespace
