@@ -30,6 +30,7 @@ struct Seat {
     wl_surface* pointerSurface = nullptr;  // the surface of ours under the pointer
     uint32_t inputSerial = 0;
     int buttonsHeld = 0;
+    Point pressOrigin;  // where the surface under the first press of a drag was shown
     double surfaceX = 0, surfaceY = 0;
     // The last press, for double clicks.
     MessageType lastPress = MessageType::Paint;
@@ -86,6 +87,8 @@ void Push(Popup* popup, MessageType type, int x, int y) {
     g_pending.push_back(message);
 }
 
+Point Shown(const Popup* popup) { return popup ? Point{popup->shownX, popup->shownY} : g_cursor; }
+
 Popup* PointerPopup() {
     Seat& s = g_seat;
     return s.captured ? s.captured : FindPopup(s.pointerSurface);
@@ -108,7 +111,8 @@ void PointerEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_f
         return;
     }
     ShowArrow(serial);
-    if (Popup* popup = FindPopup(surface)) g_cursor = {popup->x + int(s.surfaceX), popup->y + int(s.surfaceY)};
+    if (Popup* popup = FindPopup(surface))
+        g_cursor = {popup->shownX + int(s.surfaceX), popup->shownY + int(s.surfaceY)};
 }
 
 void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {
@@ -130,10 +134,11 @@ void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
     }
     Popup* popup = PointerPopup();
     if (!popup) return;
-    // Relative to the popup the motion started on, wherever the implicit grab took it.
-    Popup* under = FindPopup(s.pointerSurface);
-    const int ox = under ? under->x : popup->x, oy = under ? under->y : popup->y;
-    g_cursor = {ox + int(s.surfaceX), oy + int(s.surfaceY)};
+    // The surface's coordinates are from where the compositor showed it: during a drag
+    // (sway) from where it was at the press, however the toy has moved it since; the
+    // message's are from where the toy has put it.
+    const Point origin = s.buttonsHeld > 0 ? s.pressOrigin : Shown(FindPopup(s.pointerSurface));
+    g_cursor = {origin.x + int(s.surfaceX), origin.y + int(s.surfaceY)};
     const int cx = g_cursor.x - popup->x, cy = g_cursor.y - popup->y;
     // Only the latest place of a run of moves matters.
     if (!g_pending.empty() && g_pending.back().type == MessageType::MouseMove &&
@@ -163,6 +168,7 @@ void PointerButton(void*, wl_pointer*, uint32_t serial, uint32_t time, uint32_t 
     Seat& s = g_seat;
     const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
     s.inputSerial = serial;
+    if (down && s.buttonsHeld == 0) s.pressOrigin = Shown(FindPopup(s.pointerSurface));
     s.buttonsHeld = down ? s.buttonsHeld + 1 : std::max(s.buttonsHeld - 1, 0);
     Popup* popup = PointerPopup();
     MessageType type = ButtonType(button, down);

@@ -113,6 +113,8 @@ void ApplyMargins(Popup& p) {
     const PixelRect origin = p.output ? p.output->bounds : PixelRect{};
     zwlr_layer_surface_v1_set_size(p.layer, uint32_t(p.width), uint32_t(p.height));
     zwlr_layer_surface_v1_set_margin(p.layer, p.y - origin.top, 0, 0, p.x - origin.left);
+    p.shownX = p.x;
+    p.shownY = p.y;
 }
 
 void SetInputRegion(Popup& p) {

@@ -57,6 +57,7 @@ struct Popup {
     zwlr_layer_surface_v1* layer = nullptr;
     const Output* output = nullptr;  // the one the layer surface is on
     int x = 0, y = 0, width = 0, height = 0;
+    int shownX = 0, shownY = 0;  // the place last committed, which the pointer's surface coordinates are from
     bool shown = false;       // placed at least once
     bool configured = false;  // the compositor answered the layer surface's set-up
     bool placeDirty = false;  // margins or size not yet committed
