@@ -87,6 +87,14 @@ void SetClipboardText(const std::string& text) { Chosen().keyboard.setClipboardT
 
 void* CurrentGlContext() { return Chosen().system.currentGlContext(); }
 
+void ShowMessageBox(const char* text, const char* caption, MessageBoxIcon icon) {
+    Chosen().dialogs.showMessageBox(text, caption, icon);
+}
+
+int AskMessageBox(const char* text, const char* caption, MessageBoxIcon icon, const std::vector<std::string>& buttons) {
+    return Chosen().dialogs.askMessageBox(text, caption, icon, buttons);
+}
+
 namespace framework::backend {
 
 int StartSystem() { return driver::Chosen().system.startSystem(); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "platform/monitors.h"
 #include "platform/window.h"
 
@@ -64,12 +65,19 @@ struct System {
     void* (*currentGlContext)();
 };
 
+struct Dialogs {
+    void (*showMessageBox)(const char* text, const char* caption, MessageBoxIcon icon);
+    int (*askMessageBox)(const char* text, const char* caption, MessageBoxIcon icon,
+                         const std::vector<std::string>& buttons);
+};
+
 struct Driver {
     const char* name;
     Windows windows;
     Desktop desktop;
     Keyboard keyboard;
     System system;
+    Dialogs dialogs;
 };
 
 const Driver& X11Driver();

@@ -45,6 +45,7 @@ const Driver& WaylandDriver() {
         {w::IsNumLockOn, w::LeaveNumLock, w::LeaveNumLock, w::LeaveNumLock, w::LeaveNumLock, w::StartTextInput,
          w::StopTextInput, w::GetClipboardText, w::SetClipboardText},
         {backend::StartSystem, backend::OpenDeviceWindow, backend::DestroyDeviceWindow, w::CurrentGlContext},
+        {w::ShowMessageBox, w::AskMessageBox},
     };
     return driver;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "platform/monitors.h"
 #include "platform/window.h"
 
@@ -44,6 +45,9 @@ std::string GetClipboardText();
 void SetClipboardText(const std::string& text);
 
 void* CurrentGlContext();
+
+void ShowMessageBox(const char* text, const char* caption, MessageBoxIcon icon);
+int AskMessageBox(const char* text, const char* caption, MessageBoxIcon icon, const std::vector<std::string>& buttons);
 
 // The seat's pointer, for the steering overlay's lock; null without one.
 wl_pointer* SeatPointer();

@@ -10,6 +10,7 @@
 #include "driver_wayland.h"
 #include "platform/device.h"
 #include "platform/framework.h"
+#include "platform/process.h"
 #include "wayland_backend.h"
 
 namespace platform::framework::backend::wayland {
@@ -35,6 +36,8 @@ EGLDisplay OpenDisplay() {
 }  // namespace
 
 int StartSystem() {
+    // A quit signal ends the run by the normal shutdown: the user's data is written.
+    CatchQuitSignals();
     if (platform::wayland::Connection()) return EXIT_OK;
     std::fprintf(stderr, "%s: Could not reach the Wayland compositor. Set WAYLAND_DISPLAY to a running one.\n",
                  DEVICE_WINDOW_TITLE);

@@ -20,6 +20,7 @@ const Driver& X11Driver() {
          x11::RestoreNumLockOnNewConnection, x11::StartTextInput, x11::StopTextInput, x11::GetClipboardText,
          x11::SetClipboardText},
         {backend::StartSystem, backend::OpenDeviceWindow, backend::DestroyDeviceWindow, x11::CurrentGlContext},
+        {x11::ShowMessageBox, x11::AskMessageBox},
     };
     return driver;
 }

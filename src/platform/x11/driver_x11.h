@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "platform/monitors.h"
 #include "platform/window.h"
 
@@ -47,6 +48,9 @@ std::string GetClipboardText();
 void SetClipboardText(const std::string& text);
 
 void* CurrentGlContext();
+
+void ShowMessageBox(const char* text, const char* caption, MessageBoxIcon icon);
+int AskMessageBox(const char* text, const char* caption, MessageBoxIcon icon, const std::vector<std::string>& buttons);
 
 }  // namespace platform::x11
 
