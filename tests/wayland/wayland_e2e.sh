@@ -81,6 +81,7 @@ lock_file=$SWAY_RUNTIME/-$WAYLAND_DISPLAY
 # A click on the car hands the keys over: F11 saves its picture.
 pointer move-abs "$mx" "$my"
 pointer click left
+sleep 0.5  # the toy hands the keys over when it handles the click
 keyboard key F11
 for _ in $(seq 50); do [ -f screen.bmp ] && break; sleep 0.1; done
 [ -f screen.bmp ] || fail "F11 after a click on the car did not reach the toy"
@@ -110,7 +111,28 @@ pointer click left
 sleep 0.5
 [ "$(grep -c '^press ' "$SCRATCH/target")" = "$presses" ] || fail "a click in flight reached the window below"
 
+# Parking gives the pointer back, and with it off the popups the keys go back too.
+keyboard key 1
+sleep 1
+pointer move-abs 1000 20
+pointer click left
+wait_for_file_line "$SCRATCH/target" '^press left 1000 20$' 5 || fail "the pointer was not given back at parking"
+keyboard key x
+wait_for_file_line "$SCRATCH/target" '^key down x ' 5 || fail "the keys stayed with the toy after the pointer left it"
+
+# The parked car glides back to its pad: a click needs it where it stays.
+lx=0 ly=0
+for _ in $(seq 20); do
+  shot landed
+  read -r nx ny <<<"$(car_centre "$SCRATCH/landed.png")"
+  [ $((nx - lx)) -lt 4 ] && [ $((lx - nx)) -lt 4 ] && [ $((ny - ly)) -lt 4 ] && [ $((ly - ny)) -lt 4 ] && break
+  lx=$nx ly=$ny
+  sleep 0.5
+done
+pointer move-abs "$lx" "$ly"
+pointer click left
+sleep 0.5
 keyboard key Escape
-wait_for_exit "$TOY" 10 || fail "Esc did not end the toy"
+wait_for_exit "$TOY" 10 || fail "Esc after a click on the car at $lx,$ly did not end the toy"
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE: $(cat "$SCRATCH/stderr")"
 echo "wayland: ok"

@@ -80,16 +80,19 @@ void AddOutput(uint32_t name, uint32_t version) {
     wl_output_add_listener(o->output, &OUTPUT, o.get());
     WatchXdgOutput(*o);
     G().outputs.push_back(std::move(o));
+    CoverOutputs();
 }
 
 void RemoveOutput(uint32_t name) {
     auto& outputs = G().outputs;
     const auto found = std::find_if(outputs.begin(), outputs.end(), [name](auto& o) { return o->name == name; });
     if (found == outputs.end()) return;
-    ForgetOutput(found->get());
-    if ((*found)->xdgOutput) zxdg_output_v1_destroy((*found)->xdgOutput);
-    wl_output_destroy((*found)->output);
+    // Out of the list first, so that its popups move to an output that stays.
+    const std::unique_ptr<Output> gone = std::move(*found);
     outputs.erase(found);
+    ForgetOutput(gone.get());
+    if (gone->xdgOutput) zxdg_output_v1_destroy(gone->xdgOutput);
+    wl_output_destroy(gone->output);
     G().outputsChanged = true;
 }
 

@@ -213,6 +213,7 @@ Popup* FindPopup(wl_surface* surface) {
 }
 
 void ForgetOutput(const Output* output) {
+    CoverOutputs();
     for (auto& popup : g_popups)
         if (popup->output == output) {
             DestroyLayer(*popup);

@@ -117,7 +117,13 @@ void HoldPointer(bool on) {
     wl_display_flush(G().display);
 }
 
-bool PointerHeld() { return g_held; }
+void CoverOutputs() {
+    if (!g_held) return;
+    const Point cursor = g_cursor;
+    HoldPointer(false);
+    HoldPointer(true);
+    g_cursor = cursor;
+}
 
 bool IsSteeringSurface(wl_surface* surface) {
     if (!surface) return false;

@@ -137,7 +137,8 @@ uint32_t LastInputSerial();
 
 // Holding the pointer while it steers (steering_wayland.cpp).
 void HoldPointer(bool on);
-bool PointerHeld();
+// Outputs came or went: a held pointer is caught over the outputs there are now.
+void CoverOutputs();
 bool IsSteeringSurface(wl_surface* surface);
 void AddSteeringMotion(double dx, double dy);
 void SteeringEntered(wl_surface* surface, double x, double y);
