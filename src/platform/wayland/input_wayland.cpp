@@ -171,6 +171,8 @@ void PointerButton(void*, wl_pointer*, uint32_t serial, uint32_t time, uint32_t 
     if (down && s.buttonsHeld == 0) s.pressOrigin = Shown(FindPopup(s.pointerSurface));
     s.buttonsHeld = down ? s.buttonsHeld + 1 : std::max(s.buttonsHeld - 1, 0);
     Popup* popup = PointerPopup();
+    // A popup dragged onto another output goes there now.
+    if (popup && s.buttonsHeld == 0) Submit(*popup);
     MessageType type = ButtonType(button, down);
     if (!popup || type == MessageType::Paint) return;
     const int x = g_cursor.x - popup->x, y = g_cursor.y - popup->y;
@@ -345,6 +347,10 @@ void HandOverKeyboard() {
     Seat& s = g_seat;
     if (s.keyboardTarget && !s.pointerSurface)
         SetKeyboardMode(*s.keyboardTarget, ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+}
+
+bool InDrag(const Popup& popup) {
+    return g_seat.buttonsHeld > 0 && (g_seat.captured == &popup || g_seat.pointerSurface == popup.surface);
 }
 
 bool NumLockLit() { return g_seat.state && xkb_state_led_name_is_active(g_seat.state, XKB_LED_NAME_NUM) > 0; }

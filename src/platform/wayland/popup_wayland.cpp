@@ -103,8 +103,19 @@ void Configure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32
     Submit(p);
 }
 
+// A compositor closes the layer surfaces of an output that goes away: the popup gets a
+// new one on an output that stays. Closed again at once, it is the compositor's will.
+constexpr uint64_t CLOSED_AGAIN_MS = 1000;
+
 void Closed(void* data, zwlr_layer_surface_v1*) {
-    g_pending.push_back(Message{WindowOf(static_cast<Popup*>(data)), MessageType::Close});
+    Popup& p = *static_cast<Popup*>(data);
+    const uint64_t now = NowMilliseconds();
+    if (p.closedAt && now - p.closedAt < CLOSED_AGAIN_MS) {
+        g_pending.push_back(Message{WindowOf(&p), MessageType::Close});
+        return;
+    }
+    p.closedAt = now;
+    p.reopen = true;
 }
 
 const zwlr_layer_surface_v1_listener LAYER{Configure, Closed};
@@ -140,6 +151,7 @@ void MakeLayer(Popup& p) {
     p.configured = false;
     p.placeDirty = false;
     p.regionDirty = false;
+    p.reopen = false;
     // The new surface has shown nothing yet.
     p.pictureDirty = !p.source.empty();
     p.damage = {0, 0, p.pictureWidth, p.pictureHeight};
@@ -230,8 +242,9 @@ void SetKeyboardMode(Popup& p, uint32_t mode) {
 
 void Submit(Popup& p) {
     if (!p.shown || !p.layer) return;
-    if (p.placeDirty && OutputAt(p.x + p.width / 2, p.y + p.height / 2) != p.output) {
-        // A layer surface lives on one output: crossing to another takes a new one.
+    if (OutputAt(p.x + p.width / 2, p.y + p.height / 2) != p.output && !InDrag(p)) {
+        // A layer surface lives on one output: crossing to another takes a new one, once
+        // a drag on it is over, as the compositor's grab of the pointer ends with it.
         DestroyLayer(p);
         MakeLayer(p);
         return;
@@ -352,6 +365,12 @@ bool PeekMessage(Message& message) {
     }
     if (NextPending(message)) return true;
     DispatchArrived();
+    // After the events, the outputs that went away are gone from the list.
+    for (auto& popup : g_popups)
+        if (popup->reopen) {
+            DestroyLayer(*popup);
+            MakeLayer(*popup);
+        }
     HandOverKeyboard();
     RepeatKeys(NowMilliseconds());
     CheckFrames();

@@ -74,6 +74,8 @@ struct Popup {
     wl_callback* frame = nullptr;  // the compositor has not yet drawn the last commit
     uint64_t frameSince = 0;       // when it was asked for
     uint32_t keyboardMode = 0;     // the layer surface's keyboard interactivity
+    bool reopen = false;           // the compositor closed the layer surface: a new one is due
+    uint64_t closedAt = 0;
     struct Timer {
         unsigned id;
         uint32_t interval;
@@ -132,6 +134,7 @@ void BindSeat(uint32_t name, uint32_t version);
 std::optional<uint64_t> NextRepeat();
 void RepeatKeys(uint64_t now);
 void HandOverKeyboard();  // drops the keyboard once the pointer left every popup
+bool InDrag(const Popup& popup);  // a button is held on it
 bool NumLockLit();
 uint32_t LastInputSerial();
 
