@@ -36,7 +36,9 @@ TEST(WaylandInputRegion, CoversExactlyTheSolidPixelsInBands) {
     const RegionCase cases[] = {
         {"all clear", {"....", "...."}, {}},
         {"all solid: one band", {"###", "###", "###"}, {{0, 0, 3, 3}}},
-        {"runs repeated below widen their band", {".##.#", ".##.#", "#...."}, {{1, 0, 3, 2}, {4, 0, 5, 2}, {0, 2, 1, 3}}},
+        {"runs repeated below widen their band",
+         {".##.#", ".##.#", "#...."},
+         {{1, 0, 3, 2}, {4, 0, 5, 2}, {0, 2, 1, 3}}},
         {"a gap row starts a new band", {"##", "..", "##"}, {{0, 0, 2, 1}, {0, 2, 2, 3}}},
         {"edge pixels count, whatever their alpha", {"+..", "..#"}, {{0, 0, 1, 1}, {2, 1, 3, 2}}},
         {"a run to the right edge", {"..##"}, {{2, 0, 4, 1}}},

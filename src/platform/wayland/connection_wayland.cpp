@@ -37,12 +37,13 @@ void Global(void* data, wl_registry* registry, uint32_t name, const char* interf
     else if (is == wl_seat_interface.name && !g.seat)
         BindSeat(name, version);
     else if (is == wl_data_device_manager_interface.name)
-        g.dataDeviceManager = Bind<wl_data_device_manager>(registry, name, wl_data_device_manager_interface, version, 3);
+        g.dataDeviceManager =
+            Bind<wl_data_device_manager>(registry, name, wl_data_device_manager_interface, version, 3);
     else if (is == zwlr_layer_shell_v1_interface.name)
         g.layerShell = Bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, version, 4);
     else if (is == zwp_relative_pointer_manager_v1_interface.name)
-        g.relativePointers = Bind<zwp_relative_pointer_manager_v1>(registry, name,
-                                                                   zwp_relative_pointer_manager_v1_interface, version, 1);
+        g.relativePointers = Bind<zwp_relative_pointer_manager_v1>(
+            registry, name, zwp_relative_pointer_manager_v1_interface, version, 1);
     else if (is == zwp_pointer_constraints_v1_interface.name)
         g.pointerConstraints =
             Bind<zwp_pointer_constraints_v1>(registry, name, zwp_pointer_constraints_v1_interface, version, 1);

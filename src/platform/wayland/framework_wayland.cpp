@@ -65,10 +65,9 @@ bool OpenDeviceWindow(int, int) {
     EGLConfig config = nullptr;
     EGLint count = 0;
     if (!eglChooseConfig(g_display, configAttributes, &config, 1, &count) || count < 1) config = EGL_NO_CONFIG_KHR;
-    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION,       3,
-                                        EGL_CONTEXT_MINOR_VERSION,       3,
-                                        EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                                        EGL_NONE};
+    const EGLint contextAttributes[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     g_context = eglCreateContext(g_display, config, EGL_NO_CONTEXT, contextAttributes);
     if (g_context == EGL_NO_CONTEXT) return false;
     if (!eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, g_context) || epoxy_gl_version() < 33) return false;

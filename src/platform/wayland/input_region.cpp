@@ -29,11 +29,10 @@ std::vector<PixelRect> SolidRectangles(const uint32_t* pixels, int width, int he
         const size_t start = out.size();
         AddRuns(row, width, y, out);
         const size_t runs = out.size() - start;
-        const bool sameRuns = start > band && runs == start - band && out[band].bottom == y &&
-                              std::equal(out.begin() + std::ptrdiff_t(start), out.end(),
-                                         out.begin() + std::ptrdiff_t(band), [](const PixelRect& a, const PixelRect& b) {
-                                             return a.left == b.left && a.right == b.right;
-                                         });
+        const bool sameRuns =
+            start > band && runs == start - band && out[band].bottom == y &&
+            std::equal(out.begin() + std::ptrdiff_t(start), out.end(), out.begin() + std::ptrdiff_t(band),
+                       [](const PixelRect& a, const PixelRect& b) { return a.left == b.left && a.right == b.right; });
         if (sameRuns) {
             out.resize(start);
             for (size_t i = band; i < start; ++i) ++out[i].bottom;

@@ -181,7 +181,8 @@ void PointerButton(void*, wl_pointer*, uint32_t serial, uint32_t time, uint32_t 
         constexpr uint32_t DOUBLE_CLICK_MS = 500;
         constexpr int DOUBLE_CLICK_PIXELS = 4;
         const bool again = popup->windowClass.doubleClicks && s.lastPress == type && s.lastPressPopup == popup &&
-                           time - s.lastPressTime <= DOUBLE_CLICK_MS && std::abs(x - s.lastPressX) <= DOUBLE_CLICK_PIXELS &&
+                           time - s.lastPressTime <= DOUBLE_CLICK_MS &&
+                           std::abs(x - s.lastPressX) <= DOUBLE_CLICK_PIXELS &&
                            std::abs(y - s.lastPressY) <= DOUBLE_CLICK_PIXELS;
         s.lastPress = again ? MessageType::Paint : type;
         s.lastPressPopup = popup;
@@ -220,8 +221,8 @@ void PointerAxisDiscrete(void*, wl_pointer*, uint32_t axis, int32_t discrete) {
 }
 
 // The seat is bound at version 5: the later events never come.
-const wl_pointer_listener POINTER{PointerEnter,      PointerLeave,    PointerMotion,       PointerButton, PointerAxis,
-                                  PointerFrame,      PointerAxisSource, PointerAxisStop, PointerAxisDiscrete, nullptr};
+const wl_pointer_listener POINTER{PointerEnter, PointerLeave,      PointerMotion,   PointerButton,       PointerAxis,
+                                  PointerFrame, PointerAxisSource, PointerAxisStop, PointerAxisDiscrete, nullptr};
 
 void RelativeMotion(void*, zwp_relative_pointer_v1*, uint32_t, uint32_t, wl_fixed_t dx, wl_fixed_t dy, wl_fixed_t,
                     wl_fixed_t) {

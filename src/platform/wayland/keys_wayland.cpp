@@ -12,11 +12,11 @@ unsigned KeypadKey(xkb_keysym_t symbol) {
         unsigned key;
     };
     static constexpr Entry table[] = {
-        {XKB_KEY_KP_0, XKB_KEY_KP_Insert, key::Numpad0}, {XKB_KEY_KP_1, XKB_KEY_KP_End, key::Numpad1},
-        {XKB_KEY_KP_2, XKB_KEY_KP_Down, key::Numpad2},   {XKB_KEY_KP_3, XKB_KEY_KP_Page_Down, key::Numpad3},
-        {XKB_KEY_KP_4, XKB_KEY_KP_Left, key::Numpad4},   {XKB_KEY_KP_5, XKB_KEY_KP_Begin, key::Numpad5},
-        {XKB_KEY_KP_6, XKB_KEY_KP_Right, key::Numpad6},  {XKB_KEY_KP_7, XKB_KEY_KP_Home, key::Numpad7},
-        {XKB_KEY_KP_8, XKB_KEY_KP_Up, key::Numpad8},     {XKB_KEY_KP_9, XKB_KEY_KP_Page_Up, key::Numpad9},
+        {XKB_KEY_KP_0, XKB_KEY_KP_Insert, key::Numpad0},       {XKB_KEY_KP_1, XKB_KEY_KP_End, key::Numpad1},
+        {XKB_KEY_KP_2, XKB_KEY_KP_Down, key::Numpad2},         {XKB_KEY_KP_3, XKB_KEY_KP_Page_Down, key::Numpad3},
+        {XKB_KEY_KP_4, XKB_KEY_KP_Left, key::Numpad4},         {XKB_KEY_KP_5, XKB_KEY_KP_Begin, key::Numpad5},
+        {XKB_KEY_KP_6, XKB_KEY_KP_Right, key::Numpad6},        {XKB_KEY_KP_7, XKB_KEY_KP_Home, key::Numpad7},
+        {XKB_KEY_KP_8, XKB_KEY_KP_Up, key::Numpad8},           {XKB_KEY_KP_9, XKB_KEY_KP_Page_Up, key::Numpad9},
         {XKB_KEY_KP_Decimal, XKB_KEY_KP_Delete, key::Decimal},
     };
     for (const Entry& entry : table)

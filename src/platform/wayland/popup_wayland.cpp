@@ -89,7 +89,8 @@ bool MakeBuffer(ShmBuffer& b, int width, int height) {
 ShmBuffer* FreeBuffer(Popup& p) {
     for (ShmBuffer& b : p.buffers) {
         if (b.busy) continue;
-        if ((b.width != p.pictureWidth || b.height != p.pictureHeight) && !MakeBuffer(b, p.pictureWidth, p.pictureHeight))
+        if ((b.width != p.pictureWidth || b.height != p.pictureHeight) &&
+            !MakeBuffer(b, p.pictureWidth, p.pictureHeight))
             return nullptr;
         return &b;
     }

@@ -58,15 +58,15 @@ struct Popup {
     const Output* output = nullptr;  // the one the layer surface is on
     int x = 0, y = 0, width = 0, height = 0;
     int shownX = 0, shownY = 0;  // the place last committed, which the pointer's surface coordinates are from
-    bool shown = false;       // placed at least once
-    bool configured = false;  // the compositor answered the layer surface's set-up
-    bool placeDirty = false;  // margins or size not yet committed
+    bool shown = false;          // placed at least once
+    bool configured = false;     // the compositor answered the layer surface's set-up
+    bool placeDirty = false;     // margins or size not yet committed
     bool invalid = false;
     int alpha = 255;
     std::vector<uint32_t> source;     // the last picture given, as given
     std::vector<uint32_t> converted;  // the same premultiplied for the compositor, alpha applied
     int pictureWidth = 0, pictureHeight = 0;
-    PixelRect damage;         // changed since the last commit
+    PixelRect damage;  // changed since the last commit
     bool pictureDirty = false;
     std::vector<PixelRect> inputRects;  // where the picture takes the pointer
     bool regionDirty = false;
@@ -133,7 +133,7 @@ void BindSeat(uint32_t name, uint32_t version);
 // When the next held key repeats; none while no key does.
 std::optional<uint64_t> NextRepeat();
 void RepeatKeys(uint64_t now);
-void HandOverKeyboard();  // drops the keyboard once the pointer left every popup
+void HandOverKeyboard();          // drops the keyboard once the pointer left every popup
 bool InDrag(const Popup& popup);  // a button is held on it
 bool NumLockLit();
 uint32_t LastInputSerial();
