@@ -61,6 +61,7 @@ void GlobalRemoved(void*, wl_registry*, uint32_t name) { RemoveOutput(name); }
 const wl_registry_listener REGISTRY{Global, GlobalRemoved};
 
 Globals g_globals;
+bool g_closed = false;  // the compositor offers no layer shell: the toy does not use it
 
 bool Open() {
     wl_display* display = wl_display_connect(nullptr);
@@ -87,7 +88,7 @@ void Check(int result) {
 
 Globals* Connection() {
     static const bool open = Open();
-    return open ? &g_globals : nullptr;
+    return open && !g_closed ? &g_globals : nullptr;
 }
 
 // The registry's answers come while Connection() is still opening it.
@@ -140,7 +141,12 @@ namespace platform::driver {
 
 bool WaylandCanShowPopups() {
     const wayland::Globals* globals = wayland::Connection();
-    return globals && globals->layerShell && globals->compositor && globals->shm;
+    if (!globals) return false;
+    if (globals->layerShell && globals->compositor && globals->shm) return true;
+    // The toy goes through Xwayland there: a connection nobody reads would only fill up.
+    wl_display_disconnect(globals->display);
+    wayland::g_closed = true;
+    return false;
 }
 
 }  // namespace platform::driver
