@@ -44,6 +44,7 @@ uint32_t Premultiplied(uint32_t pixel, uint32_t windowAlpha) {
 }
 
 void Convert(Popup& p, const PixelRect& area) {
+    for (ShmBuffer& b : p.buffers) b.stale = Union(b.stale, area);
     for (int y = area.top; y < area.bottom; ++y) {
         const uint32_t* from = p.source.data() + size_t(y) * p.pictureWidth;
         uint32_t* to = p.converted.data() + size_t(y) * p.pictureWidth;
@@ -82,6 +83,7 @@ bool MakeBuffer(ShmBuffer& b, int width, int height) {
     b.bytes = bytes;
     b.width = width;
     b.height = height;
+    b.stale = {0, 0, width, height};
     wl_buffer_add_listener(b.buffer, &BUFFER, &b);
     return true;
 }
@@ -256,7 +258,11 @@ void Submit(Popup& p) {
     if (attach) {
         ShmBuffer* b = FreeBuffer(p);
         if (!b) return;  // both are on screen: the next release brings the picture
-        std::memcpy(b->pixels, p.converted.data(), p.converted.size() * 4);
+        // Only what changed since this buffer last went to the compositor.
+        for (int y = b->stale.top; y < b->stale.bottom; ++y)
+            std::memcpy(b->pixels + size_t(y) * b->width + b->stale.left,
+                        p.converted.data() + size_t(y) * p.pictureWidth + b->stale.left, size_t(b->stale.Width()) * 4);
+        b->stale = {};
         wl_surface_attach(p.surface, b->buffer, 0, 0);
         wl_surface_damage_buffer(p.surface, p.damage.left, p.damage.top, p.damage.Width(), p.damage.Height());
         b->busy = true;

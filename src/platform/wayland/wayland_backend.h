@@ -48,6 +48,7 @@ struct ShmBuffer {
     size_t bytes = 0;
     int width = 0, height = 0;
     bool busy = false;  // attached and not yet released
+    PixelRect stale;    // where it differs from the picture to show
 };
 
 struct Popup {
