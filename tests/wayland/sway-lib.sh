@@ -205,6 +205,26 @@ pixel_colour() {
   as_user grim -t ppm -g "$1,$2 1x1" - | tail -c 3 | od -An -tx1 | tr -d ' \n'
 }
 
+# colour_box RRGGBB: "X Y WIDTH HEIGHT" of the smallest rectangle holding every pixel of
+# exactly that colour on the screen, nothing when there is none. sway's IPC does not list
+# layer surfaces: a surface of a known colour is found by its pixels.
+colour_box() {
+  local shot=$SCRATCH/colour-box.png box
+  grim_screen "$shot"
+  # Trimming an all-black picture leaves no box: the colour must be there at all.
+  [ "$(convert "$shot" -fill black +opaque "#$1" -fill white -opaque "#$1" -format '%[fx:maxima.r]' info:)" = 1 ] \
+    || return 0
+  box=$(convert "$shot" -fill black +opaque "#$1" -format '%@' info:)
+  [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no box of #$1 in '$box'"
+  echo "${BASH_REMATCH[3]} ${BASH_REMATCH[4]} ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+}
+
+# output_rect [NAME]: "X Y WIDTH HEIGHT" of an output (HEADLESS-1 unless named) in the layout.
+output_rect() {
+  swaymsg -t get_outputs | jq -r --arg name "${1:-HEADLESS-1}" \
+    'first(.[] | select(.name == $name)) | "\(.rect.x) \(.rect.y) \(.rect.width) \(.rect.height)"'
+}
+
 # --- windows ---
 
 # window_rect APP_ID: "X Y WIDTH HEIGHT" of the surface of the first window with that

@@ -17,9 +17,9 @@ for _ in $(seq 50); do [ "$(pixel_colour 270 190)" = 20c040 ] && break; sleep 0.
 for point in "120 90" "419 289" "270 190"; do
   [ "$(pixel_colour $point)" = 20c040 ] || fail "the target's colour is not at $point: $(pixel_colour $point)"
 done
-for point in "119 90" "420 289"; do
-  [ "$(pixel_colour $point)" != 20c040 ] || fail "the target's colour spills to $point"
-done
+[ "$(colour_box 20c040)" = "120 90 300 200" ] || fail "the target's colour covers $(colour_box 20c040), not 300x200 at 120,90"
+[ -z "$(colour_box 123456)" ] || fail "a colour nowhere on the screen was found at $(colour_box 123456)"
+[ "$(output_rect)" = "0 0 800 600" ] || fail "the output is $(output_rect), not 800x600 at 0,0"
 
 # Absolute motion is in output units; relative motion adds to it; each button is its own.
 start_pointer
