@@ -44,12 +44,14 @@ function(zephra_benchmark name)
 endfunction()
 
 # zephra_e2e_test(NAME SCRIPT file)
-# A shell script that drives the staged programs under its own Xvfb.
+# A shell script that drives the staged programs under its own Xvfb (or a headless sway:
+# the Wayland input tools and test window are in ZEPHRA_WAYLAND_TOOLS).
+set(ZEPHRA_WAYLAND_TOOLS_DIR ${CMAKE_BINARY_DIR}/tests/wayland-tools)
 function(zephra_e2e_test name script)
   add_test(NAME ${name} COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script})
   # Each runs an X server and the toy drawing in software: count it as two processors.
   set_tests_properties(${name} PROPERTIES LABELS e2e TIMEOUT 180 PROCESSORS 2
-    ENVIRONMENT "ZEPHRA_STAGE_DIR=${ZEPHRA_STAGE_DIR};ZEPHRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZEPHRA_E2E_LIB=${PROJECT_SOURCE_DIR}/tests/e2e/lib.sh")
+    ENVIRONMENT "ZEPHRA_STAGE_DIR=${ZEPHRA_STAGE_DIR};ZEPHRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};ZEPHRA_E2E_LIB=${PROJECT_SOURCE_DIR}/tests/e2e/lib.sh;ZEPHRA_WAYLAND_TOOLS=${ZEPHRA_WAYLAND_TOOLS_DIR}")
 endfunction()
 
 # zephra_add_subfolders(): adds every folder beside the calling CMakeLists.txt that has one.

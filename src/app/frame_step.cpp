@@ -747,6 +747,8 @@ size_t TurntablePicturesBytes() { return g_turntable.bytes; }
 bool FrameStep() {
     if (!BeginFrame()) return false;
     WatchDesktop();
+    // Parked, in pick mode and in the editor the pointer stays the desktop's.
+    platform::HoldPointerForSteering(g_nAppMode == MODE_FLIGHT && g_nFlightPhase == PHASE_FLYING);
     UpdateFrame(g_fElapsed, SampleFrameInput());
     const PassesDrawn drawn = RenderFrame();
     const bool panelPainted = Repaint(g_pPanelWindow, drawn.panel, g_fPanelWindowAlpha, g_fPanelAlphaShown);

@@ -112,6 +112,11 @@ struct Point {
 
 Point GetCursorPosition();
 void SetCursorPosition(Point position);
+// While on, the pointer steers the flying car: its moves keep coming as cursor positions,
+// over any window, and SetCursorPosition wraps them round. Where every program may read
+// and warp the pointer this needs nothing; where the compositor keeps the pointer to
+// itself, the popups hold it for as long as this is on. Repeating a state does nothing.
+void HoldPointerForSteering(bool on);
 // Grabs the pointer: every mouse message goes to the window, wherever the pointer is, until
 // the window lets go of it with ReleaseMouse. Whenever the window loses the grab, by its
 // ReleaseMouse or otherwise (another window grabs, the window goes away, another program

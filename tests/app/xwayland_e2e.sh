@@ -1,71 +1,24 @@
 # The toy on a Wayland desktop through Xwayland, under a headless sway: both popups where
 # the toy puts them, the keys after a click, the one-line notice, no Num Lock record for a
-# Num Lock that did not go on, and Esc. sway refuses root, so the toy runs as a test user;
-# private mount, network and process namespaces give its Xwayland display :0 without
-# meeting the machine's other X servers, and end everything with the test.
+# Num Lock that did not go on, and Esc. The private sway of sway-lib.sh runs the toy as its
+# test user, and its namespaces give the Xwayland display :0 without meeting the machine's
+# other X servers.
 set -euo pipefail
 . "$ZEPHRA_E2E_LIB"
-USER_NAME=zephra-wayland
+. "$ZEPHRA_SOURCE_DIR/tests/wayland/sway-lib.sh"
+sway_enter_namespaces program xwayland -- "$@"
+SWAY_XWAYLAND=1 start_sway 1024x768
 
-if [ "${1:-}" != inside ]; then
-  if [ "$(id -u)" -ne 0 ] || ! command -v sway >/dev/null || ! command -v grim >/dev/null \
-     || ! command -v Xwayland >/dev/null; then
-    echo "SKIP: the Xwayland test needs root, sway, grim and Xwayland" >&2
-    exit 77
-  fi
-  id "$USER_NAME" >/dev/null 2>&1 || useradd --no-create-home --shell /usr/sbin/nologin "$USER_NAME"
-  # The test's own /tmp hides the machine's, where the build may be: the programs go along
-  # in a folder outside it.
-  ZEPHRA_WAYLAND_STAGE=$(mktemp -d /var/tmp/zephra-wayland-stage.XXXXXX)
-  trap 'rm -rf "$ZEPHRA_WAYLAND_STAGE"' EXIT
-  cp -r "$ZEPHRA_STAGE_DIR/." "$ZEPHRA_WAYLAND_STAGE/"
-  export ZEPHRA_WAYLAND_STAGE
-  unshare --mount --net --pid --fork bash "${BASH_SOURCE[0]}" inside
-  exit
-fi
-
-# A /tmp of the test's own: Xwayland's display lock and socket go there, and all of it
-# goes with the namespace.
-mount -t tmpfs -o mode=1777 none /tmp
-SCRATCH=$(mktemp -d /tmp/zephra-wayland.XXXXXX)
-RUN=$SCRATCH/run
-SWAY=
-trap 'if [ -n "$SWAY" ]; then kill "$SWAY" 2>/dev/null; wait "$SWAY" 2>/dev/null || true; fi; rm -rf "$SCRATCH"' EXIT
-PROGRAM_FOLDER=$SCRATCH/program
-mkdir -p "$PROGRAM_FOLDER" "$SCRATCH/home" "$RUN"
-cp -r "$ZEPHRA_WAYLAND_STAGE/." "$PROGRAM_FOLDER/"
-cat >"$SCRATCH/sway.conf" <<CONF
-xwayland force
-output HEADLESS-1 resolution 1024x768
-exec sh -c 'echo "\$DISPLAY \$WAYLAND_DISPLAY" >$SCRATCH/displays'
-CONF
-chown -R "$USER_NAME:" "$SCRATCH"
-chmod 0700 "$RUN"
-
-as_user() {
-  setpriv --reuid="$USER_NAME" --regid="$USER_NAME" --clear-groups env -i PATH=/usr/bin:/bin \
-    HOME="$SCRATCH/home" XDG_RUNTIME_DIR="$RUN" LP_NUM_THREADS="${LP_NUM_THREADS:-0}" \
-    ${DISPLAY:+DISPLAY=$DISPLAY} ${WAYLAND_DISPLAY:+WAYLAND_DISPLAY=$WAYLAND_DISPLAY} "$@"
-}
 # Xwayland takes only its user's clients: the helpers' X tools run as that user.
 xwininfo() { as_user xwininfo "$@"; }
 xdotool() { as_user xdotool "$@"; }
 xset() { as_user xset "$@"; }
 xdpyinfo() { as_user xdpyinfo "$@"; }
 
-unset DISPLAY WAYLAND_DISPLAY
-as_user env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  sway -c "$SCRATCH/sway.conf" >"$SCRATCH/sway.log" 2>&1 &
-SWAY=$!
-for _ in $(seq 100); do [ -s "$SCRATCH/displays" ] && break; sleep 0.1; done
-read -r DISPLAY WAYLAND_DISPLAY <"$SCRATCH/displays" || fail "sway started no Xwayland: $(tail -5 "$SCRATCH/sway.log")"
-export DISPLAY WAYLAND_DISPLAY
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-
 # A keymap whose Num Lock key locks no modifier: pressing it switches nothing on.
 as_user xmodmap -e 'clear mod2'
 cd "$PROGRAM_FOLDER"
-as_user ./zephra >"$SCRATCH/stdout" 2>"$SCRATCH/stderr" &
+as_user env ZEPHRA_BACKEND=x11 ./zephra >"$SCRATCH/stdout" 2>"$SCRATCH/stderr" &
 TOY=$!
 panel=$(wait_for_window Kivo) || fail "no panel popup"
 car=$(wait_for_window Tarsel) || fail "no car popup"
@@ -79,7 +32,7 @@ done
 [ "$(grep -c '^zephra: running through Xwayland: ' "$SCRATCH/stderr")" = 1 ] \
   || fail "the Xwayland notice is not there once: $(cat "$SCRATCH/stderr")"
 [ "$(numlock_state)" = off ] || fail "Num Lock went on without a Num Lock modifier"
-lock_file=$RUN/-:${DISPLAY#:}
+lock_file=$SWAY_RUNTIME/-:${DISPLAY#:}
 [ -f "$lock_file" ] || fail "no single-instance lock file $lock_file"
 [ ! -s "$lock_file" ] || fail "the lock file records $(cat "$lock_file") for a Num Lock that did not go on"
 

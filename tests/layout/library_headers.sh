@@ -7,7 +7,7 @@
 # Usage: library_headers.sh [SOURCE_ROOT]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
-pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL[^/]*\.h|SDL2/|GL/|GLES[^/]*/|epoxy/|AL/|X11/|ft2build\.h|freetype/|fontconfig/|sndfile\.h|png\.h|zstd\.h|dbus/)'
+pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](SDL[^/]*\.h|SDL2/|GL/|GLES[^/]*/|epoxy/|AL/|X11/|ft2build\.h|freetype/|fontconfig/|sndfile\.h|png\.h|zstd\.h|dbus/|wayland-[a-z-]*\.h|xkbcommon/|EGL/)'
 found=$(cd "$root" && grep -rnE "$pattern" src --include='*.h' --include='*.cpp' |
   grep -v '^src/platform/' | grep -vE '^src/uninstall/[^/]*_sdl\.cpp:' || true)
 if [ -n "$found" ]; then

@@ -416,6 +416,9 @@ Point GetCursorPosition() {
 
 void SetCursorPosition(Point position) { SetCursorPos(position.x, position.y); }
 
+// Windows lets every program read and move the cursor wherever it is.
+void HoldPointerForSteering(bool) {}
+
 // Ends our capture; the window that held it is told, as on every other loss of it.
 void LoseCapture() {
     Window* window = g_captured;

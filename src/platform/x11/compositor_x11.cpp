@@ -64,8 +64,8 @@ const CompositorQuery& QueryCompositor() {
     return query;
 }
 
-}  // namespace x11
+bool HasCompositingManager() { return QueryCompositor().running; }
 
-bool HasCompositingManager() { return x11::QueryCompositor().running; }
+}  // namespace x11
 
 }  // namespace platform

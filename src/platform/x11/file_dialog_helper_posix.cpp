@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "helper_program_posix.h"
 #include "platform/file_dialog.h"
 #include "platform/process.h"
 
@@ -65,11 +66,12 @@ bool ReadAvailable(int fd, std::string& output) {
     }
 }
 
-// Runs the helper and gathers its standard output until it ends; false when it could not
-// start. Its own children may keep the pipe open: the answer is what the helper wrote
-// before it ended. A quit signal ends the helper, and with it the dialog; so does an answer
-// too long to be a path.
-bool Run(const std::vector<std::string>& args, std::string& output, int& status) {
+}  // namespace
+
+// Its own children may keep the pipe open: the answer is what the helper wrote before it
+// ended. A quit signal ends the helper, and with it the dialog; so does an answer too
+// long to be a path.
+bool RunHelper(const std::vector<std::string>& args, std::string& output, int& status) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
     // Only our end: the helper's standard output stays as a program expects it.
@@ -106,13 +108,11 @@ bool Run(const std::vector<std::string>& args, std::string& output, int& status)
     return true;
 }
 
-}  // namespace
-
 FileDialogResult ShowHelperFileDialog(const FileDialogRequest& request, const std::string& helper) {
     std::string output;
     int status = 0;
     const std::vector<std::string> args = helper == "kdialog" ? KdialogArguments(request) : ZenityArguments(request);
-    if (!Run(args, output, status)) return {FileDialogAnswer::Unavailable, {}};
+    if (!RunHelper(args, output, status)) return {FileDialogAnswer::Unavailable, {}};
     // The shell's code for a program it could not run: the spawn itself cannot tell.
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) return {FileDialogAnswer::Unavailable, {}};
     while (!output.empty() && (output.back() == '\n' || output.back() == '\r')) output.pop_back();

@@ -12,7 +12,7 @@
 #include "platform/framework.h"
 #include "sdl_video.h"
 
-namespace platform::framework::backend {
+namespace platform::framework::backend::x11 {
 namespace {
 
 SDL_Window* g_deviceWindow = nullptr;
@@ -65,4 +65,4 @@ bool OpenDeviceWindow(int width, int height) {
     return true;
 }
 
-}  // namespace platform::framework::backend
+}  // namespace platform::framework::backend::x11

@@ -2,8 +2,8 @@
 
 #include "platform/gl_api.h"
 
-namespace platform {
+namespace platform::x11 {
 
 void* CurrentGlContext() { return SDL_GL_GetCurrentContext(); }
 
-}  // namespace platform
+}  // namespace platform::x11

@@ -82,12 +82,16 @@ std::optional<std::string> DesktopNameOf(std::string_view display) {
     return std::string(IsThisMachine(host) ? "" : host) + ":" + std::string(number);
 }
 
+namespace x11 {
+
 std::optional<std::string> GetDesktopName() {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return std::nullopt;
     // A display string Xlib cannot parse still names one desktop as it stands.
     return DesktopNameOf(display).value_or(display);
 }
+
+}  // namespace x11
 
 bool ClaimInstanceLock(const std::string& name) {
     static std::map<std::string, int> held;

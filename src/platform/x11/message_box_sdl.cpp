@@ -10,7 +10,7 @@
 #include "platform/process.h"
 #include "sdl_video.h"
 
-namespace platform {
+namespace platform::x11 {
 
 namespace {
 
@@ -63,4 +63,4 @@ int AskMessageBox(const char* text, const char* caption, MessageBoxIcon icon, co
     return pressed;
 }
 
-}  // namespace platform
+}  // namespace platform::x11

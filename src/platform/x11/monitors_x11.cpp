@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-namespace platform {
+namespace platform::x11 {
 namespace {
 
 // A connection of our own: its events are the desktop's news, read without disturbing the
@@ -273,4 +273,4 @@ std::optional<PixelRect> FullScreenWindowArea() {
     return PixelRect{x, y, x + attributes.width, y + attributes.height};
 }
 
-}  // namespace platform
+}  // namespace platform::x11

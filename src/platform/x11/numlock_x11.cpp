@@ -9,7 +9,7 @@
 
 #include "platform/instance_lock.h"
 
-namespace platform {
+namespace platform::x11 {
 namespace {
 
 constexpr const char* SWITCHED_ON_STATE = "numlock-switched-on\n";
@@ -84,4 +84,4 @@ void RestoreNumLockOnNewConnection() {
     XCloseDisplay(display);
 }
 
-}  // namespace platform
+}  // namespace platform::x11

@@ -85,10 +85,6 @@ void CheckFocus() {
     if (focus != None && focus != PointerRoot && !FindWindowByXid(focus)) LoseCapture();
 }
 
-}  // namespace x11
-
-using namespace x11;
-
 void CaptureMouse(Window& window) {
     if (g_captured == &window) return;
     LoseCapture();
@@ -105,5 +101,7 @@ void ReleaseMouse(Window& window) {
     LoseCapture();
     XFlush(window.display);
 }
+
+}  // namespace x11
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-namespace platform {
+namespace platform::x11 {
 
 void StartTextInput() {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_StartTextInput();
@@ -24,4 +24,4 @@ void SetClipboardText(const std::string& text) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_SetClipboardText(text.c_str());
 }
 
-}  // namespace platform
+}  // namespace platform::x11

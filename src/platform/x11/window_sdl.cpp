@@ -355,6 +355,8 @@ int WindowDepth(Display* display, ::Window xid) {
 
 }  // namespace
 
+namespace x11 {
+
 Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int x, int y, int width, int height) {
     if (!StartVideo()) return nullptr;
     const Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR |
@@ -396,8 +398,6 @@ Window* CreatePopupWindow(const WindowClass& windowClass, const char* title, int
     g_windows.push_back(std::move(window));
     return g_windows.back().get();
 }
-
-long DefaultWindowProcedure(Window&, const Message&) { return 0; }
 
 void PlaceWindow(Window& window, ZOrder order, int x, int y, int width, int height) {
     if (width != window.width || height != window.height) {
@@ -578,5 +578,7 @@ Point GetScreenSize() {
 }
 
 const char* GetWindowTitle(const Window& window) { return window.title.c_str(); }
+
+}  // namespace x11
 
 }  // namespace platform
