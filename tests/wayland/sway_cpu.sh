@@ -48,10 +48,25 @@ circle() {
 sleep 10  # the fade-in, the glide onto the pad and the turntable's first turn
 measure parked
 # A click on the car hands over the keys; Up takes off, a little accelerator flies it on.
+car_box() {
+  convert "$1" -fill '#3060a0' -draw 'rectangle 0,0 450,320' -fuzz 4% -format '%@' info: | tr 'x+' '  '
+}
 grim_screen "$SCRATCH/parked.png"
-read -r w h x y <<<"$(convert "$SCRATCH/parked.png" -fill '#3060a0' -draw 'rectangle 0,0 450,320' -fuzz 4% \
-  -format '%@' info: | tr 'x+' '  ')"
-pointer move-abs $((x + w / 2)) $((y + h / 2))
+read -r w h x y <<<"$(car_box "$SCRATCH/parked.png")"
+# The turning car's box may have a see-through middle: the click goes to a point where
+# the car shows rather than the native window.
+car_point() {
+  local dx dy
+  for dy in 0 -6 6 -12 12 -18 18; do
+    for dx in 0 -8 8 -16 16 -24 24; do
+      [ "$(convert "$1" -format "%[hex:p{$(($2 + dx)),$(($3 + dy))}]" info: | tr A-F a-f)" != 3060a0 ] \
+        && { echo "$(($2 + dx)) $(($3 + dy))"; return 0; }
+    done
+  done
+  echo "$2 $3"
+}
+point=$(car_point "$SCRATCH/parked.png" $((x + w / 2)) $((y + h / 2)))
+pointer move-abs $point
 pointer click left
 keyboard key Up
 sleep 5
@@ -61,9 +76,15 @@ keyboard up Up
 keyboard down space
 sleep 0.3
 keyboard up space
-circle &
-circling=$!
-measure flight
-wait "$circling"
+grim_screen "$SCRATCH/flying.png"
+if [ "$(car_box "$SCRATCH/flying.png")" = "$(car_box "$SCRATCH/parked.png")" ]; then
+  echo "| sway flight: not measured, the car did not take off | | |"
+else
+  circle &
+  circling=$!
+  measure flight
+  wait "$circling"
+fi
 keyboard key Escape
-wait "$launcher" || true
+# A toy that did not hear the Esc must not hold the bench.
+wait_for_exit "$launcher" 10 || kill "$toy" 2>/dev/null || true
