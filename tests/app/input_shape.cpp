@@ -6,28 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-namespace {
-
-::Window FindByName(Display* display, ::Window under, const char* title) {
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    ::Window found = 0;
-    if (!XQueryTree(display, under, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (std::strcmp(name, title) == 0) found = children[i];
-            XFree(name);
-        }
-        if (!found) found = FindByName(display, children[i], title);
-    }
-    if (children) XFree(children);
-    return found;
-}
-
-}  // namespace
+#include "../platform/x_window_by_name.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc % 2) {
@@ -36,7 +16,7 @@ int main(int argc, char** argv) {
     }
     Display* display = XOpenDisplay(nullptr);
     if (!display) return 1;
-    const ::Window window = FindByName(display, DefaultRootWindow(display), argv[1]);
+    const ::Window window = FindWindowByName(display, DefaultRootWindow(display), argv[1]);
     if (!window) return 1;
     int count = 0, ordering = 0;
     XRectangle* rectangles = XShapeGetRectangles(display, window, ShapeInput, &count, &ordering);

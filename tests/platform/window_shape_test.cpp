@@ -8,11 +8,11 @@
 #include <X11/extensions/shape.h>
 
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "platform/window.h"
+#include "x_window_by_name.h"
 
 namespace {
 
@@ -21,23 +21,6 @@ constexpr int WIDTH = 61, HEIGHT = 47;  // rows whose bits do not fill whole byt
 constexpr int LEFT = 640, TOP = 520;
 constexpr uint32_t WHITE = 0x00FFFFFF;
 constexpr const char* TITLE = "ShapeTest";
-
-::Window FindByName(Display* display, ::Window under) {
-    ::Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    ::Window found = 0;
-    if (!XQueryTree(display, under, &root, &parent, &children, &count)) return 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (std::strcmp(name, TITLE) == 0) found = children[i];
-            XFree(name);
-        }
-        if (!found) found = FindByName(display, children[i]);
-    }
-    if (children) XFree(children);
-    return found;
-}
 
 class WindowShape : public ::testing::Test {
 protected:
@@ -55,7 +38,7 @@ protected:
         platform::PlaceWindow(*window, platform::ZOrder::Top, LEFT, TOP, WIDTH, HEIGHT);
         platform::Message message;
         while (platform::PeekMessage(message)) {}
-        xid = FindByName(display, DefaultRootWindow(display));
+        xid = FindWindowByName(display, DefaultRootWindow(display), TITLE);
         ASSERT_NE(xid, 0u);
     }
     void TearDown() override {
