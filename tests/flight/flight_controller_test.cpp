@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
@@ -35,8 +36,15 @@ platform::Point SettledCursor(platform::Point before) {
     return p;
 }
 
+struct WrapCase {
+    platform::Point cursor;
+    platform::Point after;
+    float lastX, lastY;
+};
+
 class Flight : public ::testing::Test {
 protected:
+    void ExpectWraps(std::initializer_list<WrapCase> cases);
     static void SetUpTestSuite() {
         ASSERT_TRUE(platform::StartVideo());
         sound_test::UseWaveOutput();
@@ -176,58 +184,10 @@ TEST_F(Flight, FastFlightTopsOutAt40AndBrakingBelow5ReturnsToSlowFlight) {
     EXPECT_EQ(m_flight->m_nState, STATE_SLOW);
 }
 
-TEST_F(Flight, TheCursorWrapsAtEveryEdgeOfTheScreen) {
-    struct Case {
-        platform::Point cursor;
-        platform::Point after;
-        float lastX, lastY;
-    };
-    const Case cases[] = {
-        {{0, 300}, {1022, 300}, 1024, 300},
-        {{1023, 300}, {2, 300}, 0, 300},  // the pointer's last column
-        {{1022, 300}, {1022, 300}, 1022, 300},
-        {{500, 0}, {500, 766}, 500, 768},
-        {{500, 765}, {500, 2}, 500, 0},
-        {{500, 764}, {500, 764}, 500, 764},
-    };
-    for (const Case& c : cases) {
-        Fly(STATE_SLOW, {0, 200, 30}, 1);
-        MoveCursor(c.cursor.x, c.cursor.y);
-        Frames(1);
-        const bool moves = c.after.x != c.cursor.x || c.after.y != c.cursor.y;
-        const platform::Point now = moves ? SettledCursor(c.cursor) : platform::GetCursorPosition();
-        EXPECT_EQ(now.x, c.after.x) << c.cursor.x << "," << c.cursor.y;
-        EXPECT_EQ(now.y, c.after.y) << c.cursor.x << "," << c.cursor.y;
-        EXPECT_EQ(g_fLastCursorX, c.lastX) << c.cursor.x << "," << c.cursor.y;
-        EXPECT_EQ(g_fLastCursorY, c.lastY) << c.cursor.x << "," << c.cursor.y;
-    }
-}
-
-// Two monitors inside the test's screen, L-shaped: the primary 600 × 768 on the left and
-// a 424 × 500 one on its right, so that the cursor can reach every edge and the dead corner.
-const Monitors L_SHAPE{{{0, 0, 600, 768}, {0, 0, 600, 768}, 1.0f, true},
-                       {{600, 0, 1024, 500}, {600, 0, 1024, 500}, 1.0f, false}};
-
-TEST_F(Flight, OverSeveralMonitorsTheCursorWrapsAtTheDesktopsOuterEdgesOnly) {
-    SetMonitors(L_SHAPE);
-    AimCamera();
-    struct Case {
-        platform::Point cursor;
-        platform::Point after;
-        float lastX, lastY;
-    };
-    const Case cases[] = {
-        {{599, 300}, {599, 300}, 599, 300},  // where the monitors meet
-        {{600, 300}, {600, 300}, 600, 300},
-        {{0, 300}, {1022, 300}, 1024, 300},  // the row runs over both monitors
-        {{0, 600}, {598, 600}, 600, 600},    // below the right monitor it ends at the primary
-        {{599, 600}, {2, 600}, 0, 600},
-        {{1023, 300}, {2, 300}, 0, 300},
-        {{800, 0}, {800, 498}, 800, 500},
-        {{800, 497}, {800, 2}, 800, 0},      // the right monitor's foot
-        {{300, 765}, {300, 2}, 300, 0},
-    };
-    for (const Case& c : cases) {
+// One frame of slow flight with the cursor at each place: where the cursor is after it,
+// and the last place the steering keeps.
+void Flight::ExpectWraps(std::initializer_list<WrapCase> cases) {
+    for (const WrapCase& c : cases) {
         Fly(STATE_SLOW, {0, 200, 30}, 1);
         MoveCursor(c.cursor.x, c.cursor.y);
         Frames(1);
@@ -239,6 +199,38 @@ TEST_F(Flight, OverSeveralMonitorsTheCursorWrapsAtTheDesktopsOuterEdgesOnly) {
         EXPECT_EQ(g_fLastCursorX, c.lastX);
         EXPECT_EQ(g_fLastCursorY, c.lastY);
     }
+}
+
+TEST_F(Flight, TheCursorWrapsAtEveryEdgeOfTheScreen) {
+    ExpectWraps({
+        {{0, 300}, {1022, 300}, 1024, 300},
+        {{1023, 300}, {2, 300}, 0, 300},  // the pointer's last column
+        {{1022, 300}, {1022, 300}, 1022, 300},
+        {{500, 0}, {500, 766}, 500, 768},
+        {{500, 765}, {500, 2}, 500, 0},
+        {{500, 764}, {500, 764}, 500, 764},
+    });
+}
+
+// Two monitors inside the test's screen, L-shaped: the primary 600 × 768 on the left and
+// a 424 × 500 one on its right, so that the cursor can reach every edge and the dead corner.
+const Monitors L_SHAPE{{{0, 0, 600, 768}, {0, 0, 600, 768}, 1.0f, true},
+                       {{600, 0, 1024, 500}, {600, 0, 1024, 500}, 1.0f, false}};
+
+TEST_F(Flight, OverSeveralMonitorsTheCursorWrapsAtTheDesktopsOuterEdgesOnly) {
+    SetMonitors(L_SHAPE);
+    AimCamera();
+    ExpectWraps({
+        {{599, 300}, {599, 300}, 599, 300},  // where the monitors meet
+        {{600, 300}, {600, 300}, 600, 300},
+        {{0, 300}, {1022, 300}, 1024, 300},  // the row runs over both monitors
+        {{0, 600}, {598, 600}, 600, 600},    // below the right monitor it ends at the primary
+        {{599, 600}, {2, 600}, 0, 600},
+        {{1023, 300}, {2, 300}, 0, 300},
+        {{800, 0}, {800, 498}, 800, 500},
+        {{800, 497}, {800, 2}, 800, 0},  // the right monitor's foot
+        {{300, 765}, {300, 2}, 300, 0},
+    });
 }
 
 // The car crosses the edge two monitors share at full speed, but brakes at an outer edge;
